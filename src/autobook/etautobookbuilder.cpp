@@ -24,6 +24,7 @@
 #include "items/etimagecache.h"
 #include "items/etphotolooks.h"
 #include "items/etrankinggenerator.h"
+#include "items/etwindowdecodewait.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "ui/etleftsidecontroller.h"
@@ -167,8 +168,7 @@ private:
             if (photo && !m_answered.contains(photo.data())) {
                 m_named = true;
                 if (m_progress) {
-                    m_progress->setLabelText(autoBookText("Das Bild „%1“ antwortet nicht.\nSie können warten oder abbrechen.")
-                                                 .arg(photo->customerFileName()));
+                    m_progress->setLabelText(ETWindowDecodeWait::noAnswerText(photo->customerFileName()));
                 }
                 return;
             }

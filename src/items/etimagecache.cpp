@@ -10,6 +10,7 @@
 #include "items/etimageloader.h"
 #include "items/etimagemetadata.h"
 #include "items/etthumbnailfactory.h"
+#include "items/etwindowdecodewait.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -212,13 +213,19 @@ QImage ETImageCache::getWithoutCache(ETImage *photo, ETImageCacheSizeDescription
     ETImageMetaData scratch;
     ETImageMetaData *record = metadata ? metadata : &scratch;
     const ETImageCacheThreadJob job(photo, sizeClass, 0);
-    const QImage picture = ETImageCacheThread::decode(job, record);
-    if (picture.isNull()) {
-        // The loaders have told about the file.
-        qCDebug(lumoItems, "Fehler bei ETImageCache::getWithoutCache(ETImage * etImage). QImage ist NULL ");
-        return picture;
-    }
-    return ETImageCacheThread::prepareDecoded(picture, job.path, job.suffix, *record, job.useExifOrientation);
+    // Reads nothing but the job: it may run on a thread of its own that outlives the photo.
+    const auto decodeDirect = [job](ETImageMetaData *into) {
+        const QImage picture = ETImageCacheThread::decode(job, into);
+        if (picture.isNull()) {
+            // The loaders have told about the file.
+            qCDebug(lumoItems, "Fehler bei ETImageCache::getWithoutCache(ETImage * etImage). QImage ist NULL ");
+            return picture;
+        }
+        return ETImageCacheThread::prepareDecoded(picture, job.path, job.suffix, *into, job.useExifOrientation);
+    };
+    if (ETWindowDecodeWait *wait = ETWindowDecodeWait::current())
+        return wait->decode(photo->customerFileName(), decodeDirect, record);
+    return decodeDirect(record);
 }
 
 QImage ETImageCache::loadMeasureImage(ETImage *photo)

@@ -27,7 +27,9 @@ class ETImageMetaData;
 //           load in the loader thread with that priority;
 //   4       load in the calling thread and return the decoded picture itself, null only when
 //           the file cannot be read;
-//   5       load in the calling thread without storing anything and without effects;
+//   5       load in the calling thread without storing anything and without effects (on a
+//           thread of its own while the window's thread waits, when an ETWindowDecodeWait is
+//           in effect there);
 //   6       (kAwaitedRequest) for a caller that goes on without the picture, off the window's
 //           thread: the class itself or a copy scaled down from the next larger class, else
 //           the picture the loader's decoders make while the caller waits, as long as the

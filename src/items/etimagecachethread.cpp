@@ -236,6 +236,16 @@ int ETImageCacheThread::decodersAlive()
     return s_cacheThreadDecoders.running();
 }
 
+bool ETImageCacheThread::startDetachedDecode(std::function<void()> read, std::function<void()> answer)
+{
+    cacheThreadGuardTheEnd();
+    return s_cacheThreadDecoders.startDetached([read = std::move(read), answer = std::move(answer)] {
+        read();
+        cacheThreadStayOnceTheProgramIsGone();
+        answer();
+    });
+}
+
 ETImageCacheThread::ETImageCacheThread(Reader reader, const ETImageDecodeLimits &limits)
     : m_reader(reader ? std::move(reader) : Reader(&ETImageCacheThread::decode))
     , m_limits{cacheThreadLanes(limits.lanes), std::max(0, limits.patienceMs), std::max(0, limits.mostAside),

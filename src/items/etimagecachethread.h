@@ -118,6 +118,10 @@ public:
     // The decodes under way in the process, those left behind by a thread that ended
     // included.
     static int decodersAlive();
+    // Runs `read` on a thread of its own that nobody joins, counted among the decoders, then
+    // `answer`, unless the program has gone meanwhile: the thread then stays where it is and
+    // touches nothing more. False when no thread could be made, and nothing is run.
+    static bool startDetachedDecode(std::function<void()> read, std::function<void()> answer);
     // Stops and joins the program's loader thread if there is one; queued jobs are dropped.
     static void shutDownInstance();
     // Test-only: stops and deletes the program's loader thread and waits until no decoder of

@@ -3,6 +3,7 @@
 #include "catalog/etproductimagedvd.h"
 #include "core/etlogging.h"
 #include "items/etimage.h"
+#include "items/etwindowdecodewait.h"
 #include "order/etimagedvdjob.h"
 #include "order/etoptimizejob.h"
 #include "order/etoptimizejobimages.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QPixmapCache>
+#include <QScopedValueRollback>
 
 ETFotoBookOptimizer *ETFotoBookOptimizer::create(QObject *receiver)
 {
@@ -124,6 +126,12 @@ bool ETFotoBookOptimizer::runJobs(bool useOriginalFiles)
 {
     // The memory the pixmap cache held is the jobs' now.
     QPixmapCache::clear();
+    // The pictures are decoded away from the window's thread, which handles its events
+    // meanwhile as it does between the jobs: a share that does not answer holds up only the
+    // run, which a cancel ends at once.
+    ETWindowDecodeWait decodes;
+    decodes.setNoteHandler([this](const QString &note) { emit waitNoteChanged(note); });
+    const QScopedValueRollback<ETWindowDecodeWait *> running(m_decodes, &decodes);
     bool result = true;
     // A copy: a receiver may cancel, never change the list, but the loop does not rely on it.
     const QList<ETOptimizeJob *> jobs = m_jobs;
@@ -131,6 +139,9 @@ bool ETFotoBookOptimizer::runJobs(bool useOriginalFiles)
         if (m_cancelled)
             break;
         result = job->run(useOriginalFiles);
+        // A wait the program's end broke off is a cancel, too.
+        if (decodes.isCancelled())
+            m_cancelled = true;
         if (!result)
             break;
     }
@@ -168,6 +179,13 @@ void ETFotoBookOptimizer::buildZARO(QDomDocument &document, QDomElement parent)
         if (job->inherits("ETOptimizeJobImages") || job->inherits("ETImageDvDJob"))
             job->buildZARO(document, parent, &partCounter);
     }
+}
+
+void ETFotoBookOptimizer::cancel()
+{
+    m_cancelled = true;
+    if (m_decodes)
+        m_decodes->cancel();
 }
 
 void ETFotoBookOptimizer::advanceProgress()

@@ -13,6 +13,7 @@ class ETOptimizeJob;
 class ETOptimizeJobImages;
 class ETOrder;
 class ETOrderItem;
+class ETWindowDecodeWait;
 
 // Collects the preparation jobs of the orders to send or burn, runs them one after another
 // with one progress event (ETProgressEvent) per finished job, and hands out the order text
@@ -59,7 +60,12 @@ public:
 
 public slots:
     void advanceProgress();
-    void cancel() { m_cancelled = true; }
+    // Stops at the next job, and at once while a picture is waited for.
+    void cancel();
+
+signals:
+    // A picture keeps the run waiting: the text names it; an empty text once it answered.
+    void waitNoteChanged(const QString &note);
 
 private:
     bool runJobs(bool useOriginalFiles);
@@ -72,4 +78,6 @@ private:
     QList<ETOptimizeJob *> m_ownJobs;
     bool m_cancelled = false;
     bool m_failureReported = false;
+    // The decodes' wait of the run under way.
+    ETWindowDecodeWait *m_decodes = nullptr;
 };

@@ -4,10 +4,16 @@
 #include "catalog/etproductregistry.h"
 #include "core/etordertextvalue.h"
 #include "core/etxmlhelpers.h"
+#include "items/etimage.h"
 #include "items/etorderableitem.h"
+#include "items/etphotolooks.h"
+#include "items/etwindowdecodewait.h"
 #include "order/etoptimizejobimages.h"
 #include "order/etorderitem.h"
 #include "order/etdvdoptions.h"
+
+#include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 
@@ -31,12 +37,43 @@ bool ETImageDvDJob::prepareHeavyStuff(bool)
                              return a->imageFileName() < b->imageFileName();
                          });
     } else if (order == ETDVDOptions::ByCaptureDate) {
+        if (!captureTimesKnown())
+            return false;
         std::stable_sort(m_imagesJobs.begin(), m_imagesJobs.end(),
                          [](const ETOptimizeJobImages *a, const ETOptimizeJobImages *b) {
                              return a->imageDateTime() < b->imageDateTime();
                          });
     }
     return true;
+}
+
+bool ETImageDvDJob::captureTimesKnown() const
+{
+    ETWindowDecodeWait *wait = ETWindowDecodeWait::current();
+    if (!wait)
+        return true;
+    QList<ETImage *> photos;
+    for (const ETOptimizeJobImages *job : m_imagesJobs) {
+        if (job->image())
+            photos.append(job->image());
+    }
+    // The look's answers go with it.
+    QObject context;
+    QSet<const ETImage *> answered;
+    const QList<QPointer<ETImage>> guarded(photos.cbegin(), photos.cend());
+    return wait->await(
+        [&](std::function<void()> done) {
+            ETPhotoLooks::instance()->whenFactsKnown(photos, &context, std::move(done),
+                                                     [&answered](const ETImage *photo) { answered.insert(photo); });
+        },
+        // The look reads the photos one after the other: the first not answered keeps it.
+        [&] {
+            for (const QPointer<ETImage> &photo : guarded) {
+                if (photo && !answered.contains(photo.data()) && !ETPhotoLooks::factsKnown(photo.data()))
+                    return photo->customerFileName();
+            }
+            return QString();
+        });
 }
 
 QString ETImageDvDJob::musicFile() const

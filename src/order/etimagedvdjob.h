@@ -31,6 +31,10 @@ public:
     QString musicFile() const;
 
 private:
+    // While the window waits for the preparation, the capture times the show is sorted by
+    // are read away from its thread; false when the wait was cancelled.
+    bool captureTimesKnown() const;
+
     ETDVDOptions *m_options;
     ETOrderItem *m_dvdOrderItem = nullptr;
     QList<ETOptimizeJobImages *> m_imagesJobs;

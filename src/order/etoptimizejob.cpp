@@ -10,6 +10,7 @@
 #include "document/etphotofunarea.h"
 #include "document/etphotofunpage.h"
 #include "items/etimagediskhandlingpool.h"
+#include "items/etwindowdecodewait.h"
 #include "order/etordergroup.h"
 #include "order/etorderitem.h"
 
@@ -33,6 +34,9 @@ bool ETOptimizeJob::prepareHeavyStuff(bool)
 
 void ETOptimizeJob::reportFailure(const ETWriteFailure &failure, const QString &unreadablePicture)
 {
+    // A picture that was not waited for was not found unreadable: a cancel says nothing.
+    if (ETWindowDecodeWait::cancelledHere())
+        return;
     if (failure.failed())
         ETUserQuestions::instance()->warnWriteFailed(failure);
     else if (!unreadablePicture.isEmpty())

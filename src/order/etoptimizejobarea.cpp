@@ -10,6 +10,7 @@
 #include "items/etedgefilter.h"
 #include "items/etimage.h"
 #include "items/etimagemetadata.h"
+#include "items/etwindowdecodewait.h"
 #include "items/imageeffects.h"
 #include "platform/jpegcodec/etexifinfo.h"
 
@@ -169,7 +170,10 @@ QImage ETOptimizeJobArea::renderArea(ETImage *picture, const QRect &areaRect, co
                                      bool gift, bool alwaysScaled, QRect *printRect, ETImageMetaData *metadata)
 {
     QImage result;
-    for (int reduction = 1; reduction <= kAreaJobLargestReduction && result.isNull(); reduction *= 2)
+    // After a wait the customer cancelled no smaller decode is asked for.
+    for (int reduction = 1; reduction <= kAreaJobLargestReduction && result.isNull()
+                            && !ETWindowDecodeWait::cancelledHere();
+         reduction *= 2)
         result = renderAreaAt(picture, areaRect, offset, zoom, reduction, gift, alwaysScaled, printRect);
     if (result.isNull())
         return result;

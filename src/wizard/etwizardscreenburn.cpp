@@ -60,6 +60,8 @@ bool ETWizardScreenBurn::doWork()
     m_generator.reset();
     m_content.reset();
     m_preparation.reset(ETFotoBookOptimizer::create(this));
+    connect(m_preparation.get(), &ETFotoBookOptimizer::waitNoteChanged, this,
+            [this](const QString &note) { showPreparationNote(statusLabel(), note); });
     m_content = std::make_unique<ETCDOrderPreparation>(m_preparation.get());
     const QDir pool = ETImageDiskHandlingPool::instance()->workDir();
     if (m_mailOrder)

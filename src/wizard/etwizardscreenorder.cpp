@@ -7,6 +7,8 @@
 #include "wizard/etcustomerwidgethandler.h"
 #include "wizard/etorderwizard.h"
 
+#include <QLabel>
+
 ETWizardScreenOrder::ETWizardScreenOrder(const QString &name, ETOrderWizard *wizard)
     : ETWizardScreen(name, wizard)
 {
@@ -102,4 +104,20 @@ bool ETWizardScreenOrder::reportNetworkError(bool success, const ETNetworkingErr
     if (success)
         return false;
     return error.showDialog(wizard());
+}
+
+void ETWizardScreenOrder::showPreparationNote(QLabel *label, const QString &note)
+{
+    if (!label)
+        return;
+    if (!note.isEmpty()) {
+        if (m_shownNote.isEmpty() || label->text() != m_shownNote)
+            m_textBeforeNote = label->text();
+        m_shownNote = note;
+        label->setText(note);
+        return;
+    }
+    if (!m_shownNote.isEmpty() && label->text() == m_shownNote)
+        label->setText(m_textBeforeNote);
+    m_shownNote.clear();
 }

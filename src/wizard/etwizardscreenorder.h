@@ -4,6 +4,7 @@
 
 class ETNetworkingError;
 class ETRequesterController;
+class QLabel;
 
 // The base of every screen of the order wizard, with what the screens share: the buttons
 // of their page, the wizard's order state, the report of a failed request and the customer
@@ -55,4 +56,12 @@ protected:
     bool reportNetworkError(bool success);
     // The same for the error of another client (the upload thread's).
     bool reportNetworkError(bool success, const ETNetworkingError &error);
+
+    // Shows the preparation's note of a picture it waits for on the label; an empty note
+    // gives the label back the text it had, unless the label was changed meanwhile.
+    void showPreparationNote(QLabel *label, const QString &note);
+
+private:
+    QString m_textBeforeNote;
+    QString m_shownNote;
 };

@@ -196,6 +196,8 @@ bool ETWizardScreenSendViaNet::cancelOnlyStopsWork() const
 bool ETWizardScreenSendViaNet::prepareOrder(ETOrder *order)
 {
     m_preparation.reset(ETFotoBookOptimizer::create(this));
+    connect(m_preparation.get(), &ETFotoBookOptimizer::waitNoteChanged, this,
+            [this](const QString &note) { showPreparationNote(m_status, note); });
     if (m_cancelled)
         return false;
     const int steps = m_preparation->addOrder(order);
@@ -204,8 +206,9 @@ bool ETWizardScreenSendViaNet::prepareOrder(ETOrder *order)
         m_progressBar->reset();
         m_progressBar->setMaximum(steps);
         if (!m_preparation->run(false)) {
-            // A job that could not write its file has named it.
-            if (!m_cancelled && !m_preparation->failureReported())
+            // A job that could not write its file has named it; a run broken off by the
+            // program's end failed at nothing.
+            if (!m_cancelled && !m_preparation->isCancelled() && !m_preparation->failureReported())
                 requester()->warnDiskWriteFailed();
             return false;
         }

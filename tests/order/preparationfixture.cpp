@@ -251,3 +251,15 @@ QString PreparationFixture::canonicalXml(const QDomElement &element)
     preparationCanonical(element, 0, out);
     return out;
 }
+
+PreparationFixture::WithWindow::WithWindow()
+{
+    ETRequesterController::setBatchMode(false);
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+}
+
+PreparationFixture::WithWindow::~WithWindow()
+{
+    ETRequesterController::clearAnswers();
+    ETRequesterController::setBatchMode(true);
+}

@@ -60,6 +60,17 @@ public:
     // The element tree with attributes sorted, one element a line: for comparing XML.
     static QString canonicalXml(const QDomElement &element);
 
+    // While it lives, runs are the window's, as in the wizard, instead of batch runs: their
+    // boxes would show, so one that shows is answered and recorded instead of waiting.
+    class WithWindow
+    {
+    public:
+        WithWindow();
+        ~WithWindow();
+        WithWindow(const WithWindow &) = delete;
+        WithWindow &operator=(const WithWindow &) = delete;
+    };
+
 private:
     std::unique_ptr<OrderFixture> m_order;
     QTemporaryDir m_pool;

@@ -1,7 +1,10 @@
+#include "filetreeutil.h"
 #include "fulldisk.h"
+#include "heldpicturefiles.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "preparationfixture.h"
+#include "windowfilelooks.h"
 
 #include "catalog/etproductabstract.h"
 #include "core/etapplicationconfig.h"
@@ -22,6 +25,7 @@
 #include "items/etitemfotobook.h"
 #include "items/etitemgift.h"
 #include "items/etitemregistry.h"
+#include "items/etwindowdecodewait.h"
 #include "items/imageeffects.h"
 #include "order/etcustomer.h"
 #include "order/etdvdoptions.h"
@@ -38,7 +42,9 @@
 #include <QDomDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstring>
 
@@ -136,6 +142,9 @@ private slots:
     void orderTextFileHasCrLf();
     void wholeBasketGolden();
     void photoSharedWithABookStaysOrderable();
+    void heldPictureIsWaitedForAwayFromTheWindow();
+    void cancelWhileAPictureIsHeld_data();
+    void cancelWhileAPictureIsHeld();
 
 private:
     void setUpPrintBasket();
@@ -785,6 +794,131 @@ void TestPreparation::photoSharedWithABookStaysOrderable()
     QVERIFY(frames.first()->image());
     QCOMPARE(PreparationFixture::cornerColours(frames.first()->image()->fullImage()),
              QStringList({"red", "green", "blue", "yellow"}));
+}
+
+void TestPreparation::heldPictureIsWaitedForAwayFromTheWindow()
+{
+    ETImage *photo = m_fixture->photo(QStringLiteral("gehalten.jpg"), PreparationFixture::cornerPicture(QSize(1200, 800)));
+    QVERIFY(photo);
+    ETOrderItem *line = preparationLine(m_fixture->product(QStringLiteral("10x15")), photo, 2, 3);
+    QVERIFY(line);
+    ETImage *second = m_fixture->photo(QStringLiteral("zweites.jpg"), PreparationFixture::cornerPicture(QSize(600, 400)));
+    QVERIFY(second);
+    QVERIFY(preparationLine(m_fixture->product(QStringLiteral("10x15")), second, 1, 1));
+    ETOrder *order = ETOrderGroup::instance()->orderForKeyAccount(1);
+
+    // The print as a run without a window makes it, reading the file where it is asked.
+    QByteArray direct;
+    {
+        ETFotoBookOptimizer optimizer;
+        QCOMPARE(optimizer.addOrder(order), 2);
+        QVERIFY(optimizer.run(false));
+        direct = FileTree::read(optimizer.printJob(line)->poolFilePath());
+        QVERIFY(!direct.isEmpty() && direct != "<missing>");
+    }
+
+    // With the image DVD, whose show goes by the capture times.
+    ETOrderGroup::instance()->setImageDVD(true);
+    ETOrderGroup::instance()->dvdOptions()->setSortOrder(ETDVDOptions::ByCaptureDate);
+    const PreparationFixture::WithWindow window;
+    ETWindowDecodeWait::setPatienceForTests(50);
+    const auto patience = qScopeGuard([] { ETWindowDecodeWait::setPatienceForTests(0); });
+    HeldPictureFiles held(m_fixture->photoFolder());
+    ETFotoBookOptimizer optimizer;
+    QStringList notes;
+    connect(&optimizer, &ETFotoBookOptimizer::waitNoteChanged, &optimizer,
+            [&notes](const QString &note) { notes.append(note); });
+    QCOMPARE(optimizer.addOrder(order), 2);
+    QCOMPARE(optimizer.jobs().size(), 3);
+    QVERIFY(optimizer.jobs().last()->inherits("ETImageDvDJob"));
+    // The window's timers run while the file does not answer; this one lets it answer once
+    // the picture was named.
+    bool namedWhileHeld = false;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (!notes.isEmpty() && held.isHolding()) {
+            namedWhileHeld = true;
+            held.release();
+        }
+    });
+    watch.start();
+    const WindowFileLooks looks(m_fixture->photoFolder());
+    QVERIFY(optimizer.run(false));
+    watch.stop();
+
+    QCOMPARE(held.openedOnWindow(), QStringList());
+    QCOMPARE(looks.paths(), QStringList());
+    QVERIFY(namedWhileHeld);
+    QVERIFY(photo->customerFileName().contains(QStringLiteral("gehalten")));
+    QCOMPARE(notes, (QStringList{ETWindowDecodeWait::noAnswerText(photo->customerFileName()), QString()}));
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QCOMPARE(FileTree::read(optimizer.printJob(line)->poolFilePath()), direct);
+}
+
+void TestPreparation::cancelWhileAPictureIsHeld_data()
+{
+    QTest::addColumn<bool>("book");
+    QTest::newRow("print") << false;
+    QTest::newRow("book page") << true;
+}
+
+void TestPreparation::cancelWhileAPictureIsHeld()
+{
+    QFETCH(bool, book);
+    if (book)
+        QVERIFY(m_fixture->prepareDocuments());
+    ETImage *photo = m_fixture->photo(QStringLiteral("gehalten.jpg"), PreparationFixture::cornerPicture(QSize(900, 600)));
+    QVERIFY(photo);
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    int keyAccount = 1;
+    if (book) {
+        ETPhotoFunModelFotoBook *model = PreparationFixture::newBook(2);
+        ETPhotoFunPage *page = model->pages().at(3);
+        auto *frame = new ETPhotoFunImage(page, QRect(100, 200, 900, 600), 0, true);
+        page->addArea(frame, true);
+        frame->setContent(photo, 0, 0, 1.0, false);
+        auto *item = new ETItemFotoBook(model);
+        QVERIFY(item->product());
+        QVERIFY(basket->addItem(item, item->product(), 1, -1));
+        keyAccount = 2;
+    } else {
+        QVERIFY(preparationLine(m_fixture->product(QStringLiteral("10x15")), photo, 1, 1));
+    }
+
+    const PreparationFixture::WithWindow window;
+    HeldPictureFiles held(m_fixture->photoFolder());
+    ETFotoBookOptimizer optimizer;
+    QVERIFY(optimizer.addOrder(basket->orderForKeyAccount(keyAccount)) > 0);
+    QCOMPARE(optimizer.jobs().size(), 1);
+    ETOptimizeJob *job = optimizer.jobs().first();
+    // The customer cancels while the picture's file does not answer.
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (held.isHolding())
+            optimizer.cancel();
+    });
+    watch.start();
+    QVERIFY(!optimizer.run(false));
+    watch.stop();
+
+    // Ended at once: the file still does not answer. Cancelled, not failed: nobody is told of
+    // an unreadable picture, and nothing is kept as made.
+    QVERIFY(held.isHolding());
+    QCOMPARE(held.openedOnWindow(), QStringList());
+    QVERIFY(optimizer.isCancelled());
+    QVERIFY(!optimizer.failureReported());
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QVERIFY(!job->isPrepared());
+    QCOMPARE(m_fixture->pool().entryList({QStringLiteral("*.jpg")}, QDir::Files), QStringList());
+
+    // Once the file answers, the next run makes what the cancelled one did not.
+    held.release();
+    QVERIFY(optimizer.run(false));
+    QVERIFY(job->isPrepared());
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QCOMPARE(m_fixture->pool().entryList({QStringLiteral("*.jpg")}, QDir::Files).size(), 1);
 }
 
 LUMO_TEST(TestPreparation)

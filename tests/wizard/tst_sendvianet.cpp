@@ -1,4 +1,5 @@
 #include "fulldisk.h"
+#include "heldpicturefiles.h"
 #include "lumotest.h"
 #include "filetreeutil.h"
 
@@ -19,6 +20,7 @@
 #include "items/etimageloader.h"
 #include "items/etitemfotobook.h"
 #include "items/etthumbnailreader.h"
+#include "items/etwindowdecodewait.h"
 #include "order/etcustomer.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
@@ -36,6 +38,7 @@
 #include "wizard/etwizardscreensendvianet.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -43,6 +46,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -134,6 +138,7 @@ private slots:
     void sameOrderSentTwice();
     void eventsAfterAFailedWizardReachNothing();
     void bookUploadShowsOnlyPictures();
+    void heldPictureIsNamedAndCancelled();
 
 private:
     // The orders of the key accounts in the basket, signed on and selected; the book's page
@@ -1012,6 +1017,42 @@ void TestSendViaNet::bookUploadShowsOnlyPictures()
     for (const QString &name : asked)
         QVERIFY2(name.endsWith(QLatin1String(".jpg")), qPrintable(name));
     QVERIFY2(!LogCapture::text().contains(QLatin1String("broken")), qPrintable(LogCapture::text()));
+}
+
+void TestSendViaNet::heldPictureIsNamedAndCancelled()
+{
+    QVERIFY(fillBasket({sendPrintKeyAccount}));
+    const PreparationFixture::WithWindow window;
+    ETWindowDecodeWait::setPatienceForTests(50);
+    const auto patience = qScopeGuard([] { ETWindowDecodeWait::setPatienceForTests(0); });
+    HeldPictureFiles held(m_fixture->photoFolder());
+    // The screen names the picture whose file does not answer; the customer cancels.
+    QString named;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (!m_wizard || !named.isEmpty() || !held.isHolding())
+            return;
+        const auto *status = sendScreen()->page()->findChild<QLabel *>(QStringLiteral("status"));
+        if (status && status->text().contains(QStringLiteral("antwortet nicht"))) {
+            named = status->text();
+            m_wizard->cancelButton()->click();
+        }
+    });
+    watch.start();
+    runWizard();
+    watch.stop();
+
+    QCOMPARE(named, ETWindowDecodeWait::noAnswerText(QStringLiteral("a.jpg")));
+    QCOMPARE(held.openedOnWindow(), QStringList());
+    // Cancelled, not failed: the wizard closes without a word and nothing went out.
+    QVERIFY(!m_wizard->isVisible());
+    QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
+    QCOMPARE(m_wizard->cancelledOrders(), QList<int>{sendPrintKeyAccount});
+    QVERIFY(m_wizard->failedOrders().isEmpty());
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QVERIFY(m_server->received().isEmpty());
+    QCOMPARE(ETOrderGroup::instance()->orderForKeyAccount(sendPrintKeyAccount)->count(), 2);
 }
 
 LUMO_TEST(TestSendViaNet)
