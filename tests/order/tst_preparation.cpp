@@ -39,6 +39,7 @@
 #include "order/etprogressevent.h"
 #include "ui/etrequestercontroller.h"
 
+#include <QDeadlineTimer>
 #include <QDomDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -836,7 +837,11 @@ void TestPreparation::heldPictureIsWaitedForAwayFromTheWindow()
     bool namedWhileHeld = false;
     QTimer watch;
     watch.setInterval(5);
+    // A fault fails the test instead of holding the file for ever.
+    const QDeadlineTimer giveUp(30000);
     connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (giveUp.hasExpired())
+            held.release();
         if (!notes.isEmpty() && held.isHolding()) {
             namedWhileHeld = true;
             held.release();
@@ -895,7 +900,10 @@ void TestPreparation::cancelWhileAPictureIsHeld()
     // The customer cancels while the picture's file does not answer.
     QTimer watch;
     watch.setInterval(5);
+    const QDeadlineTimer giveUp(30000);
     connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (giveUp.hasExpired())
+            held.release();
         if (held.isHolding())
             optimizer.cancel();
     });

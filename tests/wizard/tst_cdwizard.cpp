@@ -1,4 +1,5 @@
 #include "fulldisk.h"
+#include "heldpicturefiles.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "filetreeutil.h"
@@ -23,6 +24,7 @@
 #include "items/etimage.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etitemfotobook.h"
+#include "items/etwindowdecodewait.h"
 #include "order/etcustomer.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
@@ -44,15 +46,18 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <memory>
 
@@ -125,6 +130,7 @@ private slots:
     void burnerChoice_data();
     void burnerChoice();
     void cancelledIsoDialogClosesTheWizard();
+    void heldPictureIsNamedAndCancelled();
 
 private:
     bool fillBasket();
@@ -897,6 +903,57 @@ void TestCDWizard::cancelledIsoDialogClosesTheWizard()
     QVERIFY(basket->selectedOrders().isEmpty());
     QCOMPARE(ETRequesterController::recordedBoxes().size(), 0);
     QVERIFY(QDir(m_fixture->pool()).entryList({QStringLiteral("ordercd-*")}, QDir::Dirs).isEmpty());
+}
+
+void TestCDWizard::heldPictureIsNamedAndCancelled()
+{
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    basket->setInputSource(1);
+    basket->setDeliveryType(0);
+    const QString image = m_out.filePath(QStringLiteral("gehalten.iso"));
+    ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &) { return image; });
+    const PreparationFixture::WithWindow window;
+    ETWindowDecodeWait::setPatienceForTests(50);
+    const auto patience = qScopeGuard([] { ETWindowDecodeWait::setPatienceForTests(0); });
+    ETWizardFactoryApplication factory;
+    start(factory.createOrderWizard());
+    for (const auto &[key, value] : QList<QPair<QString, QString>>{
+             {"salutation", "Frau"}, {"firstname", "Kim"}, {"lastname", "Kanarie"}, {"street", "Vogelsang 7"},
+             {"zip", "50667"}, {"city", "Köln"}, {"email", "kim.kanarie@lumo.example"}})
+        QVERIFY2(OrderRoad::enter(wizard(), key, value), qPrintable(key));
+    QVERIFY(OrderRoad::next(wizard()));
+    QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("selectBurnerScreen"));
+
+    // The burn screen names the picture whose file does not answer; the customer cancels.
+    HeldPictureFiles held(m_fixture->photoFolder());
+    QString named;
+    QTimer watch;
+    watch.setInterval(5);
+    // A fault fails the test instead of holding the file for ever.
+    const QDeadlineTimer giveUp(30000);
+    connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (giveUp.hasExpired())
+            held.release();
+        const auto *burn = screen<ETWizardScreenBurn>(QStringLiteral("burnCDScreen"));
+        if (!named.isEmpty() || !held.isHolding() || !burn
+            || !burn->statusLabel()->text().contains(QStringLiteral("antwortet nicht")))
+            return;
+        named = burn->statusLabel()->text();
+        wizard()->cancelButton()->click();
+    });
+    watch.start();
+    wizard()->nextButton()->click();
+    QTRY_VERIFY(!wizard()->isVisible());
+    watch.stop();
+
+    QCOMPARE(named, ETWindowDecodeWait::noAnswerText(QStringLiteral("a.jpg")));
+    QCOMPARE(held.openedOnWindow(), QStringList());
+    // Cancelled, not failed: no word, no image, no CD content, nothing counts as sent.
+    QCOMPARE(wizard()->result(), int(QDialog::Rejected));
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QVERIFY(!QFileInfo::exists(image));
+    QVERIFY(QDir(m_fixture->pool()).entryList({QStringLiteral("ordercd-*")}, QDir::Dirs).isEmpty());
+    QCOMPARE(basket->orderForKeyAccount(cdPrintKeyAccount)->count(), 2);
 }
 
 LUMO_TEST(TestCDWizard)

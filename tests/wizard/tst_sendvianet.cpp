@@ -37,6 +37,7 @@
 #include "wizard/etwizardscreennetfinal.h"
 #include "wizard/etwizardscreensendvianet.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
@@ -1030,7 +1031,11 @@ void TestSendViaNet::heldPictureIsNamedAndCancelled()
     QString named;
     QTimer watch;
     watch.setInterval(5);
+    // A fault fails the test instead of holding the file for ever.
+    const QDeadlineTimer giveUp(30000);
     connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (giveUp.hasExpired())
+            held.release();
         if (!m_wizard || !named.isEmpty() || !held.isHolding())
             return;
         const auto *status = sendScreen()->page()->findChild<QLabel *>(QStringLiteral("status"));
