@@ -3,11 +3,14 @@
 #include "platform/picturebasics/etpicturefile.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -63,6 +66,31 @@ public:
         const std::lock_guard lock(m_state->mutex);
         return m_state->onWindow;
     }
+
+    // While it lives, runs the check every few milliseconds on the window's thread, as the
+    // window's timers run while it waits for the files; after half a minute it lets the files
+    // go, so that a fault fails the test instead of holding it for ever.
+    class Watch
+    {
+    public:
+        Watch(HeldPictureFiles &held, std::function<void()> check)
+            : m_giveUp(30000)
+        {
+            m_timer.setInterval(5);
+            QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, &held, check = std::move(check)] {
+                if (m_giveUp.hasExpired())
+                    held.release();
+                check();
+            });
+            m_timer.start();
+        }
+        Watch(const Watch &) = delete;
+        Watch &operator=(const Watch &) = delete;
+
+    private:
+        QTimer m_timer;
+        QDeadlineTimer m_giveUp;
+    };
 
 private:
     // Shared with the hook, which a thread may still be in when this goes.

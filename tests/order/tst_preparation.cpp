@@ -39,13 +39,11 @@
 #include "order/etprogressevent.h"
 #include "ui/etrequestercontroller.h"
 
-#include <QDeadlineTimer>
 #include <QDomDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstring>
 
@@ -835,25 +833,19 @@ void TestPreparation::heldPictureIsWaitedForAwayFromTheWindow()
     // The window's timers run while the file does not answer; this one lets it answer once
     // the picture was named.
     bool namedWhileHeld = false;
-    QTimer watch;
-    watch.setInterval(5);
-    // A fault fails the test instead of holding the file for ever.
-    const QDeadlineTimer giveUp(30000);
-    connect(&watch, &QTimer::timeout, &watch, [&] {
-        if (giveUp.hasExpired())
-            held.release();
-        if (!notes.isEmpty() && held.isHolding()) {
-            namedWhileHeld = true;
-            held.release();
-        }
-    });
-    watch.start();
-    const WindowFileLooks looks(m_fixture->photoFolder());
-    QVERIFY(optimizer.run(false));
-    watch.stop();
+    {
+        const HeldPictureFiles::Watch watch(held, [&] {
+            if (!notes.isEmpty() && held.isHolding()) {
+                namedWhileHeld = true;
+                held.release();
+            }
+        });
+        const WindowFileLooks looks(m_fixture->photoFolder());
+        QVERIFY(optimizer.run(false));
+        QCOMPARE(looks.paths(), QStringList());
+    }
 
     QCOMPARE(held.openedOnWindow(), QStringList());
-    QCOMPARE(looks.paths(), QStringList());
     QVERIFY(namedWhileHeld);
     QVERIFY(photo->customerFileName().contains(QStringLiteral("gehalten")));
     QCOMPARE(notes, (QStringList{ETWindowDecodeWait::noAnswerText(photo->customerFileName()), QString()}));
@@ -898,18 +890,13 @@ void TestPreparation::cancelWhileAPictureIsHeld()
     QCOMPARE(optimizer.jobs().size(), 1);
     ETOptimizeJob *job = optimizer.jobs().first();
     // The customer cancels while the picture's file does not answer.
-    QTimer watch;
-    watch.setInterval(5);
-    const QDeadlineTimer giveUp(30000);
-    connect(&watch, &QTimer::timeout, &watch, [&] {
-        if (giveUp.hasExpired())
-            held.release();
-        if (held.isHolding())
-            optimizer.cancel();
-    });
-    watch.start();
-    QVERIFY(!optimizer.run(false));
-    watch.stop();
+    {
+        const HeldPictureFiles::Watch watch(held, [&] {
+            if (held.isHolding())
+                optimizer.cancel();
+        });
+        QVERIFY(!optimizer.run(false));
+    }
 
     // Ended at once: the file still does not answer. Cancelled, not failed: nobody is told of
     // an unreadable picture, and nothing is kept as made.

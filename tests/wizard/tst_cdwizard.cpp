@@ -46,7 +46,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -57,7 +56,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextBrowser>
-#include <QTimer>
 
 #include <memory>
 
@@ -927,24 +925,18 @@ void TestCDWizard::heldPictureIsNamedAndCancelled()
     // The burn screen names the picture whose file does not answer; the customer cancels.
     HeldPictureFiles held(m_fixture->photoFolder());
     QString named;
-    QTimer watch;
-    watch.setInterval(5);
-    // A fault fails the test instead of holding the file for ever.
-    const QDeadlineTimer giveUp(30000);
-    connect(&watch, &QTimer::timeout, &watch, [&] {
-        if (giveUp.hasExpired())
-            held.release();
-        const auto *burn = screen<ETWizardScreenBurn>(QStringLiteral("burnCDScreen"));
-        if (!named.isEmpty() || !held.isHolding() || !burn
-            || !burn->statusLabel()->text().contains(QStringLiteral("antwortet nicht")))
-            return;
-        named = burn->statusLabel()->text();
-        wizard()->cancelButton()->click();
-    });
-    watch.start();
-    wizard()->nextButton()->click();
-    QTRY_VERIFY(!wizard()->isVisible());
-    watch.stop();
+    {
+        const HeldPictureFiles::Watch watch(held, [&] {
+            const auto *burn = screen<ETWizardScreenBurn>(QStringLiteral("burnCDScreen"));
+            if (!named.isEmpty() || !held.isHolding() || !burn
+                || !burn->statusLabel()->text().contains(QStringLiteral("antwortet nicht")))
+                return;
+            named = burn->statusLabel()->text();
+            wizard()->cancelButton()->click();
+        });
+        wizard()->nextButton()->click();
+        QTRY_VERIFY(!wizard()->isVisible());
+    }
 
     QCOMPARE(named, ETWindowDecodeWait::noAnswerText(QStringLiteral("a.jpg")));
     QCOMPARE(held.openedOnWindow(), QStringList());

@@ -37,7 +37,6 @@
 #include "wizard/etwizardscreennetfinal.h"
 #include "wizard/etwizardscreensendvianet.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
@@ -47,7 +46,6 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -1029,24 +1027,18 @@ void TestSendViaNet::heldPictureIsNamedAndCancelled()
     HeldPictureFiles held(m_fixture->photoFolder());
     // The screen names the picture whose file does not answer; the customer cancels.
     QString named;
-    QTimer watch;
-    watch.setInterval(5);
-    // A fault fails the test instead of holding the file for ever.
-    const QDeadlineTimer giveUp(30000);
-    connect(&watch, &QTimer::timeout, &watch, [&] {
-        if (giveUp.hasExpired())
-            held.release();
-        if (!m_wizard || !named.isEmpty() || !held.isHolding())
-            return;
-        const auto *status = sendScreen()->page()->findChild<QLabel *>(QStringLiteral("status"));
-        if (status && status->text().contains(QStringLiteral("antwortet nicht"))) {
-            named = status->text();
-            m_wizard->cancelButton()->click();
-        }
-    });
-    watch.start();
-    runWizard();
-    watch.stop();
+    {
+        const HeldPictureFiles::Watch watch(held, [&] {
+            if (!m_wizard || !named.isEmpty() || !held.isHolding())
+                return;
+            const auto *status = sendScreen()->page()->findChild<QLabel *>(QStringLiteral("status"));
+            if (status && status->text().contains(QStringLiteral("antwortet nicht"))) {
+                named = status->text();
+                m_wizard->cancelButton()->click();
+            }
+        });
+        runWizard();
+    }
 
     QCOMPARE(named, ETWindowDecodeWait::noAnswerText(QStringLiteral("a.jpg")));
     QCOMPARE(held.openedOnWindow(), QStringList());
