@@ -72,15 +72,6 @@ QString autoBookText(const char *text)
     return QCoreApplication::translate("ETAutoBookBuilder", text);
 }
 
-// How long a picture may keep a look at the files waiting before the box names it.
-constexpr int kAutoBookPatienceMs = 5000;
-
-int &autoBookPatienceMs()
-{
-    static int s_patience = kAutoBookPatienceMs;
-    return s_patience;
-}
-
 // The build's wait for a look at its pictures' files away from the window's thread: the
 // window's events run behind the box until the look has answered every photo, the customer
 // cancels or the program is to end. The box counts the photos answered; one that keeps the
@@ -96,7 +87,7 @@ public:
         , m_photos(photos.cbegin(), photos.cend())
     {
         m_patience.setSingleShot(true);
-        m_patience.setInterval(autoBookPatienceMs());
+        m_patience.setInterval(ETWindowDecodeWait::patienceMs());
         QObject::connect(&m_patience, &QTimer::timeout, &m_loop, [this] { nameTheWaiting(); });
         if (m_progress) {
             // Before anything shows: the modal box handles events whenever it takes a value.
@@ -200,11 +191,6 @@ void ETAutoBookBuilder::setDialogRunnerForTests(DialogRunner runner)
 void ETAutoBookBuilder::setBookTypeRunnerForTests(BookTypeRunner runner)
 {
     autoBookTypeRunner() = std::move(runner);
-}
-
-void ETAutoBookBuilder::setPatienceForTests(int milliseconds)
-{
-    autoBookPatienceMs() = milliseconds > 0 ? milliseconds : kAutoBookPatienceMs;
 }
 
 bool ETAutoBookBuilder::contentNeedsLeadPage(const ETProductType &productType)

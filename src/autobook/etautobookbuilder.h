@@ -107,9 +107,6 @@ public:
     static void setDialogRunnerForTests(DialogRunner runner);
     using BookTypeRunner = std::function<int(ETSelectBookTypeDialog *)>;
     static void setBookTypeRunnerForTests(BookTypeRunner runner);
-    // Test-only: how long a picture keeps the reading of the files waiting before the box names
-    // it; 0 goes back to five seconds.
-    static void setPatienceForTests(int milliseconds);
 
 private:
     // The evaluators the options choose.

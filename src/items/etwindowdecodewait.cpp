@@ -139,7 +139,7 @@ bool ETWindowDecodeWait::await(const std::function<void(std::function<void()> do
     });
     // A wait begun by an event the wait handles ends before the one it interrupted.
     QEventLoop *const outer = std::exchange(m_loop, &loop);
-    patience.start(windowDecodePatienceMs());
+    patience.start(patienceMs());
     // Ends at once, too, when the application is quitting.
     loop.exec();
     m_loop = outer;
@@ -158,6 +158,11 @@ QString ETWindowDecodeWait::noAnswerText(const QString &pictureName)
     return QCoreApplication::translate("ETWindowDecodeWait",
                                        "Das Bild „%1“ antwortet nicht.\nSie können warten oder abbrechen.")
         .arg(pictureName);
+}
+
+int ETWindowDecodeWait::patienceMs()
+{
+    return windowDecodePatienceMs();
 }
 
 void ETWindowDecodeWait::setPatienceForTests(int milliseconds)

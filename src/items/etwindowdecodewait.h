@@ -54,8 +54,10 @@ public:
 
     // What a wait for a picture whose file does not answer shows.
     static QString noAnswerText(const QString &pictureName);
-    // How long a decode may keep the wait before its picture is named; 0 or less restores
-    // five seconds.
+    // How long a picture may keep a wait before it is named (here and in the other waits for
+    // looks at pictures' files).
+    static int patienceMs();
+    // Sets that patience; 0 or less restores five seconds.
     static void setPatienceForTests(int milliseconds);
 
 private:

@@ -35,6 +35,7 @@
 #include "items/etimagediskhandlingpool.h"
 #include "items/etitemfotobook.h"
 #include "items/etitemregistry.h"
+#include "items/etwindowdecodewait.h"
 #include "order/etoptimizejob.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
@@ -309,7 +310,7 @@ void TestAutoBookBuilder::cleanup()
     ETUserProgress::setFactory([] { return std::make_unique<ETProgressDialogController>(); });
     ETAutoBookBuilder::setDialogRunnerForTests([](ETAutoBookDialog *) { return int(QDialog::Rejected); });
     ETAutoBookBuilder::setBookTypeRunnerForTests([](ETSelectBookTypeDialog *) { return int(QDialog::Rejected); });
-    ETAutoBookBuilder::setPatienceForTests(0);
+    ETWindowDecodeWait::setPatienceForTests(0);
     m_fixture.reset();
 }
 
@@ -844,7 +845,7 @@ void TestAutoBookBuilder::theWindowWaitsForNoPictureFile()
     }
     QVERIFY(expected.contains(QLatin1String("b1-")));
 
-    ETAutoBookBuilder::setPatienceForTests(20);
+    ETWindowDecodeWait::setPatienceForTests(20);
     WindowFileLooks looks(share.path());
     HeldPictureFiles held(share.path());
     QString named;
