@@ -7,17 +7,21 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 class ETImage;
 
 // Changes the full picture of a photo on a thread of its own, so that the correction window
 // stays responsive: reads the picture, applies the correction and writes the result as a
 // JPEG file into the run directory. The photo must outlive the thread; the thread touches
-// nothing else the GUI thread uses.
+// nothing else the GUI thread uses. The picture itself is read on a decoder's thread that
+// nobody joins (ETImageCacheThread::startDetachedDecode): a file that does not answer keeps
+// that one, not this.
 //
-// cancel() makes the thread stop at the next row; the destructor cancels and waits, so the
-// owner (the window) joins it whenever it goes, also when the program ends with the window
-// open: closing the window cancels and joins before the run directory is removed.
+// cancel() makes the thread stop at once while it waits for the picture, else at the next row;
+// the destructor cancels and waits, so the owner (the window) joins it whenever it goes, also
+// when the program ends with the window open: closing the window cancels and joins before the
+// run directory is removed, without waiting for a file.
 class ETCorrectionThread : public QThread
 {
     Q_OBJECT
@@ -42,6 +46,11 @@ protected:
     void run() override;
 
 private:
+    // What the decoder's thread reads, shared with it: it may outlive this object.
+    struct FullRead;
+    // The full picture, null when it cannot be read or the work was cancelled first.
+    QImage readFullPicture();
+
     ETImage *m_photo;
     const ETEasyCorrection m_correction;
     std::atomic_bool m_cancelled{false};
@@ -49,4 +58,5 @@ private:
     std::atomic_bool m_readFailed{false};
     QMutex m_mutex;
     QString m_resultFile;
+    std::shared_ptr<FullRead> m_read;
 };

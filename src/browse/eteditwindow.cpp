@@ -75,6 +75,11 @@ ETEditWindow::ETEditWindow(QWidget *parent, const QImage &preview)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_grid->addWidget(buttons, 7, 0, 1, 6);
 
+    setPreview(preview);
+}
+
+void ETEditWindow::setPreview(const QImage &preview)
+{
     const QImage fitted = preview.isNull()
         ? QImage()
         : preview.scaled(s_previewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -26,6 +26,8 @@ public:
 
     QImage originalPreview() const;
     QImage changedPreview() const;
+    // Both previews show the picture fitted into 360 by 360, unchanged.
+    void setPreview(const QImage &preview);
 
 public slots:
     virtual void updatePreview();

@@ -4,7 +4,9 @@
 #include "core/etlogging.h"
 #include "core/etuserreport.h"
 #include "items/etimage.h"
+#include "items/etimagecache.h"
 #include "items/etimagecachesizedescription.h"
+#include "items/etwindowdecodewait.h"
 #include "ui/etrequestercontroller.h"
 #include "ui/etslider.h"
 
@@ -23,6 +25,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The priority the picture of the open window is asked of the cache with: before the
+// thumbnails the views behind it ask for.
+constexpr int kEasyCorrectPictureRequest = 3;
+// How long a script waits for the window's picture before it works the window all the same.
+constexpr int kEasyCorrectScriptPatienceMs = 30000;
 
 ETEditWindowEasyCorrect::Script &easyCorrectScript()
 {
@@ -55,6 +63,13 @@ ETEditWindowEasyCorrect::ETEditWindowEasyCorrect(QWidget *parent, const QImage &
     layout->addWidget(createTransformPanel(labCorrection));
     grid()->addWidget(panel, 3, 2, 3, 3);
     m_controls = panel;
+
+    m_pictureNote = new QLabel(this);
+    m_pictureNote->setObjectName(QStringLiteral("pictureNote"));
+    m_pictureNote->setAlignment(Qt::AlignCenter);
+    m_pictureNote->setWordWrap(true);
+    m_pictureNote->hide();
+    grid()->addWidget(m_pictureNote, 2, 1, 1, 4);
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("applyProgress"));
@@ -104,9 +119,87 @@ ETImage *ETEditWindowEasyCorrect::takeChangedPhoto()
     return m_changedPhoto.release();
 }
 
+void ETEditWindowEasyCorrect::showPhoto(ETImage *photo)
+{
+    setPhoto(photo);
+    if (m_awaited)
+        disconnect(m_awaited, nullptr, this, nullptr);
+    m_awaited = photo;
+    m_asked = false;
+    if (!photo)
+        return;
+    m_picture = Picture::Reading;
+    setChangesPossible(false);
+    // The photo tells its views of every picture that comes and of a file that does not
+    // answer; the window is one of them.
+    connect(photo, &ETImage::imageDataChanged, this, &ETEditWindowEasyCorrect::lookAtPicture);
+    lookAtPicture();
+}
+
+QString ETEditWindowEasyCorrect::pictureNote() const
+{
+    return m_picture == Picture::Shown ? QString() : m_pictureNote->text();
+}
+
+void ETEditWindowEasyCorrect::lookAtPicture()
+{
+    ETImage *photo = m_awaited.data();
+    if (!photo || m_picture == Picture::Shown)
+        return;
+    ETImageCache *cache = ETImageCache::instance();
+    // Request mode 0 only looks: the picture at hand, or what the views show meanwhile.
+    const QImage atHand = cache->getImage(photo, ETImageCacheMidRes, 0);
+    // A picture scaled from the full one is stored, which the photo announces: that look took it.
+    if (m_picture == Picture::Shown)
+        return;
+    const bool whole = cache->contains(photo, ETImageCacheMidRes) || cache->contains(photo, ETImageCacheFullRes);
+    if (whole && !atHand.isNull() && !ETImageCache::isStandIn(atHand)) {
+        disconnect(photo, nullptr, this, nullptr);
+        m_awaited = nullptr;
+        m_picture = Picture::Shown;
+        m_pictureNote->hide();
+        m_pictureNote->clear();
+        setPreview(atHand);
+        setChangesPossible(true);
+        updatePreview();
+        emit pictureLookedAt();
+        return;
+    }
+    if (photo->isBroken()) {
+        m_picture = Picture::Unreadable;
+        m_pictureNote->setText(tr("Das Bild „%1“ konnte nicht gelesen werden.").arg(photo->customerFileName()));
+    } else if (cache->doesNotAnswer(photo)) {
+        // Not asked again while it does not answer: the photo tells once its file answers.
+        m_picture = Picture::NoAnswer;
+        m_asked = false;
+        m_pictureNote->setText(ETWindowDecodeWait::noAnswerText(photo->customerFileName()));
+    } else {
+        m_picture = Picture::Reading;
+        m_pictureNote->setText(tr("Das Bild wird gelesen …"));
+        if (!m_asked) {
+            m_asked = true;
+            cache->getImage(photo, ETImageCacheMidRes, kEasyCorrectPictureRequest);
+        }
+    }
+    m_pictureNote->show();
+    // A thumbnail at hand, else the stand-in of the views, unchanged by the controls.
+    if (atHand.cacheKey() != m_waitingPreview) {
+        m_waitingPreview = atHand.cacheKey();
+        setPreview(atHand);
+    }
+    emit pictureLookedAt();
+}
+
+void ETEditWindowEasyCorrect::setChangesPossible(bool possible)
+{
+    m_controls->setEnabled(possible);
+    if (auto *acceptButton = findChild<QPushButton *>(QStringLiteral("acceptButton")))
+        acceptButton->setEnabled(possible);
+}
+
 void ETEditWindowEasyCorrect::accept()
 {
-    if (m_applying)
+    if (m_applying || m_picture != Picture::Shown)
         return;
     if (!m_photo || !hasChanges()) {
         QDialog::accept();
@@ -114,9 +207,7 @@ void ETEditWindowEasyCorrect::accept()
     }
     // The window stays open and usable while the full picture is changed; only what would
     // alter the running change waits.
-    m_controls->setEnabled(false);
-    if (auto *acceptButton = findChild<QPushButton *>(QStringLiteral("acceptButton")))
-        acceptButton->setEnabled(false);
+    setChangesPossible(false);
     m_progress->setValue(0);
     m_progress->show();
     m_applying = new ETCorrectionThread(m_photo, correction());
@@ -377,13 +468,11 @@ bool ETEditWindowEasyCorrect::correctPhoto(ETImage *photo, bool *labCorrection, 
         qWarning() << "ETEditWindowEasyCorrect::correctPhoto: no dialog can be shown here";
         return false;
     }
-    const QImage preview = photo->image(ETImageCacheMidRes, 4, 0, nullptr);
-    if (preview.isNull())
-        return false;
-    ETEditWindowEasyCorrect window(parent, preview, labCorrection && *labCorrection);
-    window.setPhoto(photo);
+    ETEditWindowEasyCorrect window(parent, QImage(), labCorrection && *labCorrection);
+    window.showPhoto(photo);
     bool accepted = false;
     if (script) {
+        awaitPictureForScript(window);
         // The script stands for the customer up to the click on "Änderungen übernehmen".
         if (script(window)) {
             QEventLoop loop;
@@ -403,6 +492,19 @@ bool ETEditWindowEasyCorrect::correctPhoto(ETImage *photo, bool *labCorrection, 
     if (labCorrection)
         *labCorrection = window.labCorrection();
     return true;
+}
+
+void ETEditWindowEasyCorrect::awaitPictureForScript(ETEditWindowEasyCorrect &window)
+{
+    if (window.picture() != Picture::Reading)
+        return;
+    QEventLoop loop;
+    connect(&window, &ETEditWindowEasyCorrect::pictureLookedAt, &loop, [&window, &loop] {
+        if (window.picture() != Picture::Reading)
+            loop.quit();
+    });
+    QTimer::singleShot(kEasyCorrectScriptPatienceMs, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void ETEditWindowEasyCorrect::setScriptForTests(Script script)

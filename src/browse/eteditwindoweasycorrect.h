@@ -3,6 +3,8 @@
 #include "browse/eteasycorrection.h"
 #include "browse/eteditwindow.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 
@@ -11,6 +13,7 @@ class ETImage;
 class ETSlider;
 class QButtonGroup;
 class QCheckBox;
+class QLabel;
 class QProgressBar;
 class QTabWidget;
 class QTimer;
@@ -25,6 +28,12 @@ class QTimer;
 // the work, and the window closes accepted once the changed photo is made. When the photo
 // cannot be read or the changed picture cannot be stored, the customer is told and the
 // window closes as cancelled: neither the picture nor the lab's correction changes.
+//
+// Opened on a photo (showPhoto), the window takes its picture from the image cache as every
+// view does, read away from the window's thread: a picture not at hand yet is shown as the
+// views show it meanwhile, and a line says why ("Keine Antwort" while its file does not answer,
+// or that it cannot be read); nothing can be changed or accepted until it has come, and
+// "Abbrechen" works all the while.
 class ETEditWindowEasyCorrect : public ETEditWindow
 {
     Q_OBJECT
@@ -42,6 +51,9 @@ public:
         Sharper = ETEasyCorrection::Sharper,
         XRay = ETEasyCorrection::XRay,
     };
+
+    // How far the picture to be changed is.
+    enum class Picture { Shown, Reading, NoAnswer, Unreadable };
 
     ETEditWindowEasyCorrect(QWidget *parent, const QImage &preview, bool labCorrection);
     ~ETEditWindowEasyCorrect() override;
@@ -75,6 +87,11 @@ public:
 
     // The photo whose full picture an accepted change is run on in the background.
     void setPhoto(ETImage *photo) { m_photo = photo; }
+    // Sets the photo and shows its 500 by 500 picture once the image cache has it.
+    void showPhoto(ETImage *photo);
+    Picture picture() const { return m_picture; }
+    // The line that says why the picture is not shown; empty once it is.
+    QString pictureNote() const;
     // Whether the change is being run on the full picture now.
     bool isApplying() const;
     // The progress of that run, 0 to 100.
@@ -108,15 +125,25 @@ public slots:
     void modeChanged(int mode);
     void updatePreview() override;
 
+signals:
+    // The photo's picture was looked at again: it has come, or still not.
+    void pictureLookedAt();
+
 private slots:
     void showProgress();
     void applyFinished();
+    // Takes the photo's picture once the cache has it, else says why it is not shown.
+    void lookAtPicture();
 
 private:
     QWidget *createEffectsPage();
     QWidget *createBrightnessPage();
     QWidget *createTransformPanel(bool labCorrection);
     void reportFailedChange(bool unreadable);
+    // Whether the controls that change or accept the picture can be used.
+    void setChangesPossible(bool possible);
+    // Until the script's window has its picture or knows why not (test-only road).
+    static void awaitPictureForScript(ETEditWindowEasyCorrect &window);
 
     int m_mode = 0;
     int m_effect = OriginalColours;
@@ -131,6 +158,13 @@ private:
     ETSlider *m_intensity = nullptr;
     QCheckBox *m_labCorrection = nullptr;
     QWidget *m_controls = nullptr;
+    QLabel *m_pictureNote = nullptr;
+    Picture m_picture = Picture::Shown;
+    // The photo whose picture is awaited, and whether it was asked of the cache since its
+    // file last did not answer.
+    QPointer<ETImage> m_awaited;
+    bool m_asked = false;
+    qint64 m_waitingPreview = 0;
     QProgressBar *m_progress = nullptr;
     QTimer *m_progressTimer = nullptr;
     ETImage *m_photo = nullptr;

@@ -1,3 +1,4 @@
+#include "helddecodes.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "../items/photofixture.h"
@@ -64,6 +65,7 @@ private slots:
     void cancelLeavesEverything();
     void fullPictureChangesInTheBackground();
     void cancelStopsTheBackgroundRun();
+    void cancelDoesNotWaitForTheFile();
     void failedChangeChangesNothing_data();
     void failedChangeChangesNothing();
     void keepsItsFrame();
@@ -375,6 +377,31 @@ void TestEditWindow::cancelStopsTheBackgroundRun()
     }
     // No changed picture is left in the run directory.
     QCOMPARE(QDir(ETRunDirectory::path()).entryList(QDir::Files), poolBefore);
+}
+
+// "Abbrechen" while the full picture's file does not answer closes the window at once.
+void TestEditWindow::cancelDoesNotWaitForTheFile()
+{
+    const QString file = PhotoFixture::writePicture(*m_dir, QStringLiteral("haengt.jpg"),
+                                                    PhotoFixture::markedPicture({1200, 800}, Qt::blue));
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+    HeldDecodes held(QStringLiteral("haengt.jpg"));
+    // A run that waits for the file after all lets it go, so that the fault fails the test.
+    held.holdAtMost(std::chrono::seconds(5));
+    {
+        ETEditWindowEasyCorrect window(nullptr, greyPicture(100), true);
+        window.setPhoto(photo);
+        window.rotateCW();
+        window.accept();
+        QVERIFY(window.isApplying());
+        held.waitUntilHeld();
+        window.findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+        QCOMPARE(window.result(), int(QDialog::Rejected));
+        QVERIFY(!window.isApplying());
+        QVERIFY(!window.takeChangedPhoto());
+    }
+    QVERIFY(!held.gaveUp());
+    QVERIFY(held.readOnWindow().isEmpty());
 }
 
 void TestEditWindow::failedChangeChangesNothing_data()

@@ -1,6 +1,7 @@
 #include "heldfolder.h"
 #include "heldpicturefiles.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "orderfixture.h"
 #include "windowfilelooks.h"
 #include "../items/photofixture.h"
@@ -30,6 +31,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -236,6 +238,8 @@ private slots:
     void startPicturesTakenOnce();
     void doubleClickOnACardWithItsEditor();
     void correctionOfALine();
+    void correctionOfAPictureNotAtHand_data();
+    void correctionOfAPictureNotAtHand();
     void cardEditor_data();
     void cardEditor();
     void cardsShowQualityAndState();
@@ -899,6 +903,59 @@ void TestOrderFotoMode::correctionOfALine()
     QCOMPARE(corrected->item(), shown);
     QVERIFY(!corrected->optimization());
     QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+}
+
+void TestOrderFotoMode::correctionOfAPictureNotAtHand_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("file that does not answer, then answers") << false << QStringLiteral("„h01.jpg“ antwortet nicht");
+    QTest::newRow("damaged file") << true << QStringLiteral("„h01.jpg“ konnte nicht gelesen werden");
+}
+
+// A double click on a card whose picture is not at hand: the correction window comes at once
+// and never has the window's thread read the file; it says why its picture is not there, takes
+// no change meanwhile, and shows the picture once the file answers.
+void TestOrderFotoMode::correctionOfAPictureNotAtHand()
+{
+    QFETCH(bool, damaged);
+    QFETCH(QString, told);
+    const QString file = PhotoFixture::writePicture(m_pictures, QStringLiteral("h01.jpg"),
+                                                    PhotoFixture::markedPicture({60, 40}, Qt::gray));
+    if (damaged)
+        QVERIFY(LumoTest::writeFile(file, "no picture"));
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+    QVERIFY(photo);
+    FotoModePage mode(33);
+    mode.controller()->addImageList({photo});
+    ETOrderItem *line = mode.model()->rows().first();
+
+    // The damaged file is watched, not held.
+    HeldPictureFiles held(m_pictures.path(), {damaged ? QStringLiteral("anders.jpg") : QStringLiteral("h01.jpg")});
+    QString note;
+    bool changeable = true;
+    bool shownOnceAnswered = false;
+    ETEditWindowEasyCorrect::setScriptForTests([&](ETEditWindowEasyCorrect &window) {
+        auto *accept = window.findChild<QPushButton *>(QStringLiteral("acceptButton"));
+        auto *says = window.findChild<QLabel *>(QStringLiteral("pictureNote"));
+        note = says && says->isVisibleTo(&window) ? says->text() : QString();
+        changeable = accept->isEnabled() || window.tabs()->isEnabled();
+        held.release();
+        shownOnceAnswered = !damaged && QTest::qWaitFor([accept] { return accept->isEnabled(); }, 10000);
+        window.rotateCW();
+        return true;
+    });
+    mode.view()->edit(mode.model()->index(0));
+    ETEditWindowEasyCorrect::setScriptForTests({});
+
+    QVERIFY2(held.openedOnWindow().isEmpty(), qPrintable(held.openedOnWindow().join(QLatin1Char(' '))));
+    QVERIFY2(note.contains(told), qPrintable(note));
+    QVERIFY(!changeable);
+    QCOMPARE(shownOnceAnswered, !damaged);
+    // Accepted once shown: the line takes the turned picture; a picture never shown changes nothing.
+    QCOMPARE(mode.model()->rowCount(), 1);
+    QCOMPARE(mode.model()->rows().first()->item() != photo, !damaged);
+    QVERIFY(damaged || mode.model()->rows().first() != line);
 }
 
 void TestOrderFotoMode::cardEditor_data()
