@@ -25,6 +25,12 @@ bool ETMementoPage::equals(const ETMemento *other) const
     return m_pageType == page->m_pageType && m_background == page->m_background && m_areas.equals(page->m_areas);
 }
 
+bool ETMementoPage::sameState(const ETMementoPage &other) const
+{
+    return m_pageType == other.m_pageType && m_background && other.m_background
+        && m_background->equals(other.m_background.get()) && m_areas.equals(other.m_areas);
+}
+
 ETPhotoFunPage *ETMementoPage::page() const
 {
     return m_page.get();

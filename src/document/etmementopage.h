@@ -18,6 +18,8 @@ public:
 
     int type() const override;
     bool equals(const ETMemento *other) const override;
+    // Whether the two snapshots show the page alike, backgrounds compared by what they hold.
+    bool sameState(const ETMementoPage &other) const;
 
     // Null once the page has been deleted.
     ETPhotoFunPage *page() const;

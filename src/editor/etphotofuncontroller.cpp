@@ -21,6 +21,7 @@
 #include "document/etphotofunpagemodification.h"
 #include "document/etphotofuntext.h"
 #include "document/etundomanager.h"
+#include "editor/etlateplacement.h"
 #include "editor/etphotofuncanvasservices.h"
 #include "editor/etphotofundialogfactory.h"
 #include "editor/etphotofundoublepagelistmodel.h"
@@ -864,8 +865,19 @@ bool ETPhotoFunController::dropWithUndo(const ETPhotoFunAreaGeometry &geometry, 
     // Photos of the program's own lists whose sizes are still being read are placed once
     // they are known, but the drop is not taken: a list the photos are moved out of keeps
     // them, whatever becomes of them.
-    const bool taken = !ETDroppedPictures::registered(data);
-    ETDroppedPictures::read(data, this, [this, page, geometry, refused, text](const ETImageList &pictures) {
+    const std::optional<ETImageList> registered = ETDroppedPictures::registered(data);
+    const bool taken = !registered;
+    // They go only where the customer has not changed the page since: the frame under the
+    // drop and the empty ones after it, or the page that makes one for them.
+    const QList<ETPhotoFunPage *> covered = geometry.coveredPages();
+    const ETPhotoFunAreaList frames = geometry.overlappingImageAreas();
+    const auto late = std::make_shared<ETLatePlacement>(
+        pageListModel(), covered.isEmpty() ? geometry.page() : covered.first(),
+        frames.isEmpty() ? nullptr : frames.last(), registered ? registered->size() : -1,
+        frames.isEmpty() ? ETLatePlacement::Reach::Page : ETLatePlacement::Reach::Frames);
+    ETDroppedPictures::read(data, this, [this, page, geometry, refused, text, late](const ETImageList &pictures) {
+        if (!late->mayPlace(pictures, pageListModel()))
+            return;
         ETPhotoFunPage *target = page.get();
         if (!m_model || !target || m_model->pageListModel()->indexOf(target) < 0)
             return;
@@ -1143,23 +1155,24 @@ void ETPhotoFunController::addList(const ETOrderableItemList &items)
     if (!addTarget(&start))
         return;
     // Placing asks each picture's size: those not known yet are read away from the window's
-    // thread first. The pictures then go where they would have gone now, or where they would
-    // go then should that frame have left the document meanwhile.
+    // thread first. The pictures then go where they would have gone now, as long as the
+    // customer has not changed those pages meanwhile.
     const ETImageList photos = ETImageList::copyItems(items);
     const QList<QPointer<ETImage>> guarded(photos.cbegin(), photos.cend());
     const QPointer<ETPhotoFunArea> frame(start);
-    ETPhotoLooks::instance()->whenFactsKnown(photos, this, [this, guarded, frame, hadFrame = start != nullptr] {
+    ETPhotoFunPageListModel *pages = pageListModel();
+    // Without a start frame the pictures fill the document from its first page.
+    ETPhotoFunPage *startPage = start ? start->parentPage() : pages->pageAt(0);
+    const auto late = std::make_shared<ETLatePlacement>(pages, startPage, start, photos.size());
+    ETPhotoLooks::instance()->whenFactsKnown(photos, this, [this, guarded, frame, late] {
         ETImageList alive;
         for (const QPointer<ETImage> &photo : guarded) {
             if (photo)
                 alive.append(photo);
         }
-        ETPhotoFunArea *from = frame.data();
-        ETPhotoFunPage *page = from ? from->parentPage() : nullptr;
-        const bool stays = !hadFrame
-            || (page && m_model && pageListModel()->indexOf(page) >= 0 && page->areas().contains(from));
-        if (alive.isEmpty() || (!stays && !addTarget(&from)))
+        if (!late->mayPlace(alive, pageListModel()) || alive.isEmpty())
             return;
+        ETPhotoFunArea *from = frame.data();
         const QString text = tr("Hinzufügen");
         ETUndoManager::instance()->beginMacro(text);
         placeItems(alive.toOrderableItemList(), from, false, false);
@@ -1254,12 +1267,15 @@ void ETPhotoFunController::clipboardPaste()
     const QString text = tr("Einfügen");
     if (area->isImage()) {
         // Copied folders are read away from the window's thread; their pictures go into the
-        // frame if it is still in the document when they come.
+        // frame if the customer has not changed its page (or those after it they reach) when
+        // they come.
         const QPointer<ETPhotoFunArea> frame(area);
-        ETDroppedPictures::read(data, this, [this, frame, text](const ETImageList &pictures) {
-            ETPhotoFunPage *page = frame ? frame->parentPage() : nullptr;
-            if (pictures.isEmpty() || !m_model || !page || m_model->pageListModel()->indexOf(page) < 0
-                || !page->areas().contains(frame.data()))
+        const ETDroppedPictures::Names names = ETDroppedPictures::names(data);
+        const auto late = std::make_shared<ETLatePlacement>(pageListModel(), area->parentPage(), area,
+                                                            names.folders == 0 ? names.pictures : -1);
+        ETDroppedPictures::read(data, this, [this, frame, text, late](const ETImageList &pictures) {
+            // Where they may go, the frame is still on its page as the customer left it.
+            if (!late->mayPlace(pictures, pageListModel()) || pictures.isEmpty())
                 return;
             const ETOrderableItemList items = pictures.toOrderableItemList();
             ETUndoManager::instance()->beginMacro(text);

@@ -11,6 +11,7 @@
 #include "document/etphotofunpageproperties.h"
 #include "document/etphotofunpagerenderer.h"
 #include "document/etundomanager.h"
+#include "editor/etlateplacement.h"
 #include "items/etdroppedpictures.h"
 #include "items/etimagelist.h"
 #include "templates/etphotofuntemplate.h"
@@ -23,6 +24,8 @@
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QtDebug>
+
+#include <memory>
 
 namespace {
 
@@ -387,10 +390,16 @@ bool ETPhotoFunDoublePageListModel::dropImages(int row, const QList<ETImage *> &
 void ETPhotoFunDoublePageListModel::dropWhenRead(int row, const QMimeData *data, const QString &macro)
 {
     // The spread is found again by its pages when the pictures come: rows move as
-    // pages come and go, and a spread whose pages left the document takes nothing.
+    // pages come and go, and a spread whose pages left the document takes nothing. Its empty
+    // frames take them only as long as the customer has not changed its pages meanwhile.
     const ETMementoRef<ETPhotoFunPage> left(leftPageAt(row), false);
     const ETMementoRef<ETPhotoFunPage> right(rightPageAt(row), false);
-    ETDroppedPictures::read(data, this, [this, left, right, macro](const ETImageList &pictures) {
+    const ETDroppedPictures::Names names = ETDroppedPictures::names(data);
+    const auto late = std::make_shared<ETLatePlacement>(m_pageListModel, left.get() ? left.get() : right.get(),
+                                                        nullptr, names.folders == 0 ? names.pictures : -1);
+    ETDroppedPictures::read(data, this, [this, left, right, macro, late](const ETImageList &pictures) {
+        if (!late->mayPlace(pictures, m_pageListModel))
+            return;
         const int now = droppedSpreadRow(left.get(), right.get());
         if (now < 0 || pictures.isEmpty())
             return;

@@ -407,6 +407,23 @@ void ETRequesterController::warnImagesNotInserted(int count)
         Information, Ok);
 }
 
+void ETRequesterController::warnPicturesNotPlaced(const QStringList &pictures)
+{
+    if (pictures.size() == 1) {
+        ask(tr("Bild nicht eingefügt"),
+            tr("Das Bild „%1“ konnte erst jetzt gelesen werden. Es wurde nicht eingefügt, weil die Seite inzwischen "
+               "geändert wurde.")
+                .arg(pictures.first()),
+            Information, Ok);
+        return;
+    }
+    ask(tr("Bilder nicht eingefügt"),
+        tr("%1 Bilder konnten erst jetzt gelesen werden. Sie wurden nicht eingefügt, weil die Seite inzwischen "
+           "geändert wurde.")
+            .arg(pictures.size()),
+        Information, Ok);
+}
+
 void ETRequesterController::askLoadFotoBook(const QString &text)
 {
     ask(tr("Fotobuch laden"), text, Warning, Ok);

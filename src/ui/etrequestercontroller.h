@@ -57,6 +57,8 @@ public:
     // customer lets the changes go.
     bool askDiscardChanges();
     void warnImagesNotInserted(int count) override;
+    // Pictures that came only after their pages had been changed were not placed.
+    void warnPicturesNotPlaced(const QStringList &pictures);
     void askLoadFotoBook(const QString &text);
     void askLoadFotoBookFile(const QString &text) override;
     bool askDeletePagesWithContent() override;

@@ -283,6 +283,7 @@ void TestDoublePageListModel::droppedFolderFillsTheSpreadOnceRead()
     if (pagesRemoved) {
         pages->removePages({left, right});
         ETUndoManager::instance()->clear();
+        ETRequesterController::queueAnswer(ETRequesterController::Ok);
     }
     held.release();
     QTRY_VERIFY(model.findChildren<ETFolderPicturesReader *>().isEmpty());
@@ -290,6 +291,8 @@ void TestDoublePageListModel::droppedFolderFillsTheSpreadOnceRead()
     QTRY_COMPARE(ETPhotoLooks::instance()->looksUnderWay(), 0);
     QVERIFY(!held.readOnWindow());
     if (pagesRemoved) {
+        // Not placed elsewhere, and the customer is told.
+        QTRY_COMPARE(ETRequesterController::recordedBoxes().size(), 1);
         QVERIFY(!ETUndoManager::instance()->canUndo());
         return;
     }

@@ -1,6 +1,7 @@
 #include "../document/documentfixture.h"
 #include "../items/photofixture.h"
 #include "heldfolder.h"
+#include "heldpicturefiles.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 
@@ -15,6 +16,7 @@
 #include "document/etphotofunpageproperties.h"
 #include "document/etphotofuntext.h"
 #include "document/etundomanager.h"
+#include "editor/etlateplacement.h"
 #include "editor/etphotofuncontrollercalendar.h"
 #include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofundialogfactory.h"
@@ -75,6 +77,8 @@ private slots:
     void droppedFolderTheDropRefusesIsTold_data();
     void droppedFolderTheDropRefusesIsTold();
     void pastedFolderFillsTheFrameOnceRead();
+    void latePlacementLeavesALaterChoice_data();
+    void latePlacementLeavesALaterChoice();
     void pastedTextIsOneUndoStep();
     void pastedTextKeepsLinesAndMarkup_data();
     void pastedTextKeepsLinesAndMarkup();
@@ -562,8 +566,13 @@ void TestEditorController::droppedFolderWhosePageWentPlacesNothing()
         m_editor->model()->pageListModel()->removePage(m_right);
     }
     ETUndoManager::instance()->clear();
+    // A page taken out is a change the customer is told of; another product opened is not.
+    if (!wholeDocument)
+        ETRequesterController::queueAnswer(ETRequesterController::Ok);
     held.release();
     QTRY_VERIFY(noDropBeingRead());
+    QTRY_COMPARE(ETLatePlacement::waiting(), 0);
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), wholeDocument ? 0 : 1);
     QVERIFY(DocumentFixture::undoSteps().isEmpty());
     // Not on another page either.
     for (ETPhotoFunPage *page : m_editor->model()->pageListModel()->pages()) {
@@ -626,6 +635,84 @@ void TestEditorController::pastedFolderFillsTheFrameOnceRead()
     QCOMPARE(DocumentFixture::undoSteps(), QStringList{QStringLiteral("Einfügen")});
     QVERIFY(!held.readOnWindow());
     QGuiApplication::clipboard()->clear();
+}
+
+void TestEditorController::latePlacementLeavesALaterChoice_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("laterWaitsToo");
+    QTest::newRow("drop, then a drop placed at once") << QStringLiteral("drop") << false;
+    QTest::newRow("drop, then a drop that waits too") << QStringLiteral("drop") << true;
+    QTest::newRow("added list, then a drop") << QStringLiteral("add") << false;
+    QTest::newRow("paste, then a drop") << QStringLiteral("paste") << false;
+    QTest::newRow("drop on the spread list, then a drop") << QStringLiteral("spread") << false;
+}
+
+// A picture whose file keeps its placement waiting, then another placed on the same frame:
+// once the first file answers, the later choice stays, and the customer is told once.
+void TestEditorController::latePlacementLeavesALaterChoice()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, laterWaitsToo);
+    gotoNormalSpread();
+    const QString share =
+        pictureFolder(QStringLiteral("share"), {QStringLiteral("h01.jpg"), QStringLiteral("h02.jpg")});
+    ETImage *first = ETItemRegistry::instance()->imageForFile(QFileInfo(share + QStringLiteral("/h01.jpg")));
+    ETImage *later = ETItemRegistry::instance()->imageForFile(QFileInfo(share + QStringLiteral("/h02.jpg")));
+    if (!laterWaitsToo)
+        QVERIFY(LumoTest::factsKnown({later}));
+    auto *frame = imageFrame(m_left);
+    const ETPhotoFunAreaGeometry onFrame(m_left, frame->positionRect().center(), 0);
+    HeldPictureFiles held(share, laterWaitsToo ? QStringList{QStringLiteral("h01.jpg"), QStringLiteral("h02.jpg")}
+                                               : QStringList{QStringLiteral("h01.jpg")});
+
+    const std::unique_ptr<QMimeData> firstData(ETImageList{first}.toMimeData());
+    if (road == QLatin1String("drop")) {
+        m_editor->dropWithUndo(onFrame, firstData.get());
+    } else if (road == QLatin1String("add")) {
+        m_editor->setActivePageAndArea(m_left, frame, true);
+        m_editor->addList(ETImageList{first}.toOrderableItemList());
+    } else if (road == QLatin1String("paste")) {
+        QGuiApplication::clipboard()->setMimeData(ETImageList{first}.toMimeData());
+        m_editor->setActivePageAndArea(m_left, frame, true);
+        m_editor->clipboardPaste();
+    } else {
+        ETPhotoFunDoublePageListModel *spreads = m_editor->doublePageModel();
+        spreads->dropMimeData(firstData.get(), Qt::CopyAction, spreads->doublePageIndexOfPage(m_left), 0,
+                              QModelIndex());
+    }
+    QTRY_VERIFY(held.isHolding(first->pictureFile()));
+    QVERIFY(frame->isEmpty());
+
+    const std::unique_ptr<QMimeData> laterData(ETImageList{later}.toMimeData());
+    m_editor->dropWithUndo(onFrame, laterData.get());
+    if (laterWaitsToo)
+        QTRY_VERIFY(held.isHolding(later->pictureFile()));
+    else
+        QCOMPARE(frame->image(), later);
+
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    held.release();
+    QTRY_COMPARE(ETRequesterController::recordedBoxes().size(), 1);
+    QTRY_COMPARE(frame->image(), later);
+    const ETRequesterController::Box told = ETRequesterController::recordedBoxes().first();
+    QCOMPARE(told.icon, int(ETRequesterController::Information));
+    QVERIFY2(told.text.contains(QStringLiteral("„h01.jpg“")), qPrintable(told.text));
+    for (ETPhotoFunPage *page : m_editor->model()->pageListModel()->pages()) {
+        for (ETPhotoFunArea *area : page->areasOfType(ETPhotoFunArea::ImageType))
+            QVERIFY(area->image() != first);
+    }
+    QVERIFY2(held.openedOnWindow().isEmpty(), qPrintable(held.openedOnWindow().join(QLatin1Char(' '))));
+    QGuiApplication::clipboard()->clear();
+
+    // The book saved names the later choice only.
+    const QString project = m_folder->filePath(QStringLiteral("buch.xml"));
+    QVERIFY(m_editor->model()->save(QFileInfo(project)));
+    QFile saved(project);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    QVERIFY(bytes.contains("h02.jpg"));
+    QVERIFY(!bytes.contains("h01.jpg"));
 }
 
 void TestEditorController::pastedTextIsOneUndoStep()
