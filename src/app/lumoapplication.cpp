@@ -47,8 +47,8 @@
 namespace {
 
 // Ends the program once the main window has painted a frame and the start is over (the
-// event loop runs): the start-up benchmark sets LUMO_EXIT_AFTER_FIRST_FRAME=1 to time a start
-// to the first window the customer can use. The splash screen's messages let the window paint
+// event loop runs): the start-up benchmark's program sets it to time a start to the first
+// window the customer can use. The splash screen's messages let the window paint
 // while the start still builds, so the frame alone does not end it. The exit is queued, so
 // the frame is on the screen before it is carried out.
 class LumoFirstFrameExit : public QObject
@@ -90,6 +90,8 @@ private:
     bool m_exitQueued = false;
 };
 
+bool lumoExitAfterFirstFrame = false;
+
 } // namespace
 
 LumoApplication::LumoApplication(int &argc, char **argv)
@@ -109,6 +111,11 @@ LumoApplication::LumoApplication(int &argc, char **argv)
 void LumoApplication::requestTermination(int signalNumber)
 {
     ETShutdown::requestExit(128 + signalNumber);
+}
+
+void LumoApplication::setExitAfterFirstFrame(bool exit)
+{
+    lumoExitAfterFirstFrame = exit;
 }
 
 void LumoApplication::connectCouponsToBasket()
@@ -227,7 +234,7 @@ int LumoApplication::startGui(int firstArgument)
 {
     const QStringList arguments = QCoreApplication::arguments();
     LumoFirstFrameExit *firstFrameExit = nullptr;
-    if (qEnvironmentVariableIntValue("LUMO_EXIT_AFTER_FIRST_FRAME") == 1) {
+    if (lumoExitAfterFirstFrame) {
         firstFrameExit = new LumoFirstFrameExit(this);
         installEventFilter(firstFrameExit);
     }

@@ -45,6 +45,10 @@ public:
     // A coupon the server accepted goes onto the basket order it discounts most.
     static void connectCouponsToBasket();
 
+    // The GUI ends itself once the main window painted its first frame and the start is over:
+    // the start-up benchmark's program times a start so. Set before the program starts.
+    static void setExitAfterFirstFrame(bool exit);
+
 private:
     // The end of a start that saw an exit request: the shut-down without the event loop.
     int endStartForExit();

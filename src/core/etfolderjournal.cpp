@@ -43,6 +43,10 @@ constexpr char kFolderJournalHoldTail[] = "-held-";
 constexpr char kFolderJournalHoldLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 // A SHA-256 in hex.
 constexpr qsizetype kFolderJournalDigestLength = 64;
+constexpr qint64 kFolderJournalNanoseconds = 1000000000;
+// The hold folder is the user's alone, as the run makes it: one of another mode or owner is
+// no folder of the run's.
+constexpr mode_t kFolderJournalHoldMode = 0700;
 
 ETWriteFailure folderJournalFailure(const QString &path, int error)
 {
@@ -62,6 +66,34 @@ QString folderJournalWriteFailure(const QString &path, int error)
 QString folderJournalUnsynced(const ETWriteFailure &failure)
 {
     return QStringLiteral("could not sync the folder %1: %2").arg(failure.path, failure.describe());
+}
+
+QString folderJournalNotMade(const QString &path, int error)
+{
+    return QStringLiteral("cannot make the folder %1: %2").arg(path, folderJournalFailure(path, error).describe());
+}
+
+// Whether the name is of the form the run gives its hold folder beside the journal.
+bool folderJournalIsHoldName(const QString &journal, const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString start = QFileInfo(journal).fileName() + QLatin1String(kFolderJournalHoldTail);
+    if (name.size() != start.size() + 6 || !name.startsWith(start))
+        return false;
+    return std::all_of(name.cbegin() + start.size(), name.cend(), [](QChar letter) {
+        return letter.unicode() > 0 && letter.unicode() < 128
+            && std::strchr(kFolderJournalHoldLetters, char(letter.unicode())) != nullptr;
+    });
+}
+
+// Whether a hold folder a journal names may be followed: gone, or a folder of this user's with
+// the mode the run gives it.
+bool folderJournalHoldFolderFits(const QString &path)
+{
+    struct stat found {};
+    if (::lstat(QFile::encodeName(path).constData(), &found) != 0)
+        return errno == ENOENT;
+    return S_ISDIR(found.st_mode) && found.st_uid == ::geteuid() && (found.st_mode & 07777) == kFolderJournalHoldMode;
 }
 
 // What the journal tells the user, as a batch run says its lines.
@@ -213,8 +245,18 @@ bool ETFolderJournal::begin(const QString &folder, QString *error, const QString
     }
     const QByteArray header = kFolderJournalWord + QByteArray(1, kFolderJournalRunning) + ' ' + encodedFile(m_folderFile) + '\n';
     // The program's own file, as one it makes anew, also where a killed run's is used again.
-    if (::fchmod(m_handle, 0600) != 0 || ::ftruncate(m_handle, 0) != 0
-        || !folderJournalWriteAll(m_path, m_handle, 0, header, m_synced)) {
+    // A file system that keeps no modes (FAT) keeps it as it makes it, which is no reason to
+    // refuse the run; nor could a hold folder show there that it is the run's: the run's
+    // files are proved by their bytes.
+    const int modeError = ETSafeFile::changeMode(m_handle, m_path, 0600);
+    struct stat own {};
+    if ((modeError != 0 && !ETSafeFile::keepsNoModes(modeError)) || ::fstat(m_handle, &own) != 0) {
+        *error = folderJournalWriteFailure(m_path, modeError != 0 ? modeError : errno);
+        close(true);
+        return false;
+    }
+    m_withoutLinks = modeError != 0 || (own.st_mode & 07777) != 0600;
+    if (::ftruncate(m_handle, 0) != 0 || !folderJournalWriteAll(m_path, m_handle, 0, header, m_synced)) {
         *error = folderJournalWriteFailure(m_path, errno);
         close(true);
         return false;
@@ -232,9 +274,7 @@ bool ETFolderJournal::begin(const QString &folder, QString *error, const QString
     QMutexLocker lock(&folderJournalMutex);
     // Made before the first file, so that a file noted by its name first is held right once
     // it is whole.
-    if (!makeHoldFolder()) {
-        const ETWriteFailure failure = folderJournalNoteFailure;
-        *error = failure.path == m_path ? folderJournalWriteFailure(m_path, failure.error) : folderJournalUnsynced(failure);
+    if (!m_withoutLinks && !makeHoldFolder(error)) {
         close(true);
         return false;
     }
@@ -292,6 +332,8 @@ bool ETFolderJournal::followUp(QString *error)
     // The hold folder that was made, by the line that noted it once it was there.
     QString hold;
     FileId holdFile;
+    // The line that first named each hold folder.
+    QHash<QString, qsizetype> holdLines;
     const QList<QByteArray> lines = bytes.mid(firstEnd + 1).split('\n');
     // The last piece follows the last line end: a line cut by a power loss, whose name was
     // not made yet, or nothing.
@@ -305,9 +347,9 @@ bool ETFolderJournal::followUp(QString *error)
         // a fine time alone.
         const auto fileFrom = [&](qsizetype at) {
             entry.file = decodedFile(words.at(at));
-            const std::optional<Proof> proof = words.size() > at + 1
-                ? decodedProof(words.at(at + 1))
-                : std::optional<Proof>(Proof{earlier ? Proof::FineTime : Proof::None, 0, 0, {}});
+            std::optional<Proof> proof = decodedProof(words.mid(at + 1));
+            if (earlier && proof && words.size() == at + 1)
+                proof->kind = Proof::FineTime;
             if (!entry.file.known || !proof || (earlier && words.size() > at + 1))
                 entry.path.clear();
             else
@@ -315,22 +357,27 @@ bool ETFolderJournal::followUp(QString *error)
         };
         if (kind == "target" && words.size() == 2) {
             entry.kind = Entry::Target;
-        } else if (kind == "made" && words.size() >= 2 && words.size() <= 4) {
+        } else if (kind == "made" && words.size() >= 2 && words.size() <= 5) {
             entry.kind = Entry::Made;
             entry.spare.clear();
             if (words.size() > 2)
                 fileFrom(2);
         // A spare is a name the run gave beside its target: a journal that would put any other
         // file of the folder in a target's place is not followed.
-        } else if (kind == "aside" && (words.size() == 4 || words.size() == 5) && !spare.isEmpty()
+        } else if (kind == "aside" && words.size() >= 4 && words.size() <= 6 && !spare.isEmpty()
                    && ETSafeFile::isNameBeside(spare, path)) {
             entry.kind = Entry::Aside;
             fileFrom(3);
         } else if (kind == "foreign" && words.size() == 2) {
             entry.kind = Entry::Foreign;
-        } else if (kind == "hold" && !earlier && (words.size() == 2 || words.size() == 3)) {
+        // Only a folder of the form the run gives its hold folder: any other name, a folder of
+        // the customer's among them, is none of the run's.
+        } else if (kind == "hold" && !earlier && (words.size() == 2 || words.size() == 3)
+                   && folderJournalIsHoldName(m_path, path)) {
             entry.kind = Entry::Hold;
             entry.spare.clear();
+            if (!holdLines.contains(path))
+                holdLines.insert(path, i + 2);
             if (words.size() == 3) {
                 entry.file = decodedFile(words.at(2));
                 // One hold folder a run.
@@ -346,9 +393,24 @@ bool ETFolderJournal::followUp(QString *error)
             *error = QStringLiteral("%1 is damaged at line %2; it is left as it is").arg(m_path).arg(i + 2);
             return false;
         }
+        // A file noted again right after its note, where its second name could not be made,
+        // is proved by the later note's proof.
+        if (!entries.isEmpty() && (entry.kind == Entry::Made || entry.kind == Entry::Aside)
+            && entries.last().kind == entry.kind && entries.last().path == entry.path
+            && entries.last().spare == entry.spare && entries.last().file.known && entry.file.known
+            && entries.last().file.is(entry.file))
+            entries.removeLast();
         entries.append(entry);
     }
     const QSet<QString> foreign = foreignNames(entries);
+    // A hold folder that is not this user's, or open to others, is not as the run made it:
+    // nothing of it is touched.
+    for (auto it = holdLines.cbegin(); it != holdLines.cend(); ++it) {
+        if (!foreign.contains(it.key()) && !folderJournalHoldFolderFits(it.key())) {
+            *error = QStringLiteral("%1 is damaged at line %2; it is left as it is").arg(m_path).arg(it.value());
+            return false;
+        }
+    }
     // A hold folder someone replaced since holds nothing of the run's.
     struct stat holdFound {};
     if (foreign.contains(hold) || ::lstat(QFile::encodeName(hold).constData(), &holdFound) != 0
@@ -379,9 +441,10 @@ bool ETFolderJournal::followUp(QString *error)
         if (entry.kind != Entry::Hold || foreign.contains(entry.path) || cleared.contains(entry.path))
             continue;
         cleared.insert(entry.path);
-        // The run's own hold folder that stays is left to a run that can take it, by the
-        // journal that names it; one it cannot tell for the run's stays, as any such name.
-        if (!clearHold(entry.path, entry.path == hold) && entry.path == hold) {
+        // A hold folder that cannot go (its folder made read-only since) is left to a run
+        // that can take it, by the journal that names it. One noted before it was made, and
+        // not known since, holds no second name of the run's.
+        if (!clearHold(entry.path, entry.path == hold ? heldNames(entries) : QHash<QString, FileId>())) {
             *error = QStringLiteral("what an unfinished run left in %1 could not all be taken back").arg(m_folder);
             return false;
         }
@@ -492,8 +555,9 @@ ETWriteFailure ETFolderJournal::unsynced() const
 // note is written). Where only the creation of the name makes the file (a temporary file made
 // under its name where the file system makes no file without one), the name is noted first
 // and the file once it is whole; a crash between leaves a name whose file the journal does
-// not know, and that name stays. The second name that holds a file is made before its note: a
-// crash between leaves a second name no line speaks of in the hold folder, which goes with it.
+// not know, and that name stays. The second name that holds a file is made right after its
+// note: a crash between leaves a note whose second name is missing, which proves nothing,
+// and never a second name that no note speaks of.
 bool ETFolderJournal::note(const Entry &given, int handle)
 {
     // One form of each path, so that the way back finds the names it was told of.
@@ -511,30 +575,19 @@ bool ETFolderJournal::note(const Entry &given, int handle)
         }
         // A test's fault stands for a disk without room for the note.
         int error = ETSafeFile::journalFaultForTests(entry.path);
-        if (error == 0 && holds && !hold(entry, handle))
+        if (error == 0 && holds)
+            prove(entry, handle);
+        if (error == 0 && !writeLine(entry))
+            error = errno;
+        if (error == 0 && entry.proof.kind == Proof::Held && !holdNoted(entry, handle))
             error = errno != 0 ? errno : EIO;
-        if (error == 0) {
-            static const QByteArray kinds[] = {"target", "made", "aside", "foreign", "hold"};
-            QByteArray line = kinds[entry.kind] + ' ' + folderJournalEncodedName(entry.path);
-            if (entry.kind == Entry::Aside)
-                line += ' ' + folderJournalEncodedName(entry.spare);
-            if (entry.file.known)
-                line += ' ' + encodedFile(entry.file);
-            if (const QByteArray proof = encodedProof(entry.proof); !proof.isEmpty())
-                line += ' ' + proof;
-            line += '\n';
-            if (folderJournalWriteAll(m_path, m_handle, m_end, line, m_synced))
-                m_end += line.size();
-            else
-                error = errno;
-        }
         if (error != 0) {
             folderJournalNoteFailure = folderJournalFailure(m_path, error);
             errno = error;
             return false;
         }
     } else if (holds) {
-        hold(entry, handle);
+        holdOpen(entry, handle);
     }
     m_entries.append(entry);
     if (entry.kind == Entry::Target || entry.kind == Entry::Made)
@@ -542,80 +595,116 @@ bool ETFolderJournal::note(const Entry &given, int handle)
     return true;
 }
 
-bool ETFolderJournal::hold(Entry &entry, int handle)
+bool ETFolderJournal::writeLine(const Entry &entry)
 {
-    entry.proof = Proof();
-    // In memory the way back comes before the process ends: an open handle keeps the inode.
-    if (m_handle < 0) {
-        const int held = handle >= 0 ? ::fcntl(handle, F_DUPFD_CLOEXEC, 0)
-                                     : ::open(QFile::encodeName(entry.path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (held < 0)
-            return true;
-        const FileId file = fileOf(held);
-        if (handle < 0 && file.sameInode(entry.file))
-            entry.file = file;
-        if (!file.is(entry.file)) {
-            ::close(held);
-            return true;
-        }
-        m_openHandles.append(held);
-        entry.proof = {Proof::Open, held, 0, {}};
-        return true;
-    }
-    if (!m_withoutLinks) {
-        if (!makeHoldFolder())
-            return false;
-        const qint64 number = m_held + 1;
-        const QString held = m_hold + QLatin1Char('/') + QString::number(number);
-        // The file open at handle, else the one the name names now: the earlier file of a
-        // target, which is then the file the note speaks of.
-        const int error = handle >= 0 ? ETSafeFile::addNameOf(handle, held) : ETSafeFile::addName(entry.path, held);
-        if (error == 0) {
-            m_held = number;
-            const FileId file = fileAt(held);
-            if (handle < 0 && file.sameInode(fileAt(entry.path)))
-                entry.file = file;
-            if (!file.is(entry.file))
-                return true;
-            // Synced before the note: a second name lost to a power loss proves nothing.
-            if (m_synced) {
-                const ETWriteFailure unsynced = ETSafeFile::syncFolders({held});
-                if (unsynced.failed()) {
-                    errno = unsynced.error != 0 ? unsynced.error : EIO;
-                    return false;
-                }
-            }
-            entry.proof = {Proof::Held, number, 0, {}};
-            return true;
-        }
-        if (!folderJournalWithoutLink(error)) {
-            errno = error;
-            return false;
-        }
-        // A file of this user's that gets no second name: the file system gives none.
-        struct stat found {};
-        const bool own = handle >= 0
-            || (::lstat(QFile::encodeName(entry.path).constData(), &found) == 0 && found.st_uid == ::geteuid());
-        if (own && error != EMLINK && error != ENOENT)
-            m_withoutLinks = true;
-    }
-    qint64 size = 0;
-    QByteArray digest;
-    if (contentOf(handle, entry.path, entry.file, &size, &digest))
-        entry.proof = {Proof::Bytes, 0, size, digest};
+    static const QByteArray kinds[] = {"target", "made", "aside", "foreign", "hold"};
+    QByteArray line = kinds[entry.kind] + ' ' + folderJournalEncodedName(entry.path);
+    if (entry.kind == Entry::Aside)
+        line += ' ' + folderJournalEncodedName(entry.spare);
+    if (entry.file.known)
+        line += ' ' + encodedFile(entry.file);
+    if (const QByteArray proof = encodedProof(entry.proof); !proof.isEmpty())
+        line += ' ' + proof;
+    line += '\n';
+    if (!folderJournalWriteAll(m_path, m_handle, m_end, line, m_synced))
+        return false;
+    m_end += line.size();
     return true;
 }
 
-bool ETFolderJournal::makeHoldFolder()
+void ETFolderJournal::prove(Entry &entry, int handle)
 {
-    if (!m_hold.isEmpty())
-        return true;
-    // Why it could not be made: the journal's failure, or the folder's that was not synced.
-    const auto failed = [this](const ETWriteFailure &failure) {
-        folderJournalNoteFailure = failure;
-        errno = failure.error;
+    entry.proof = Proof();
+    if (m_withoutLinks || m_hold.isEmpty()) {
+        if (proveByBytes(entry, handle))
+            entry.proof.kind = Proof::Bytes;
+        return;
+    }
+    entry.proof.kind = Proof::Held;
+    // A number is given once, also where its name could not be made.
+    entry.proof.number = ++m_held;
+    // Bytes written into the file within its second leave its inode and a time of whole
+    // seconds as they were: there its bytes tell too.
+    if (entry.file.modified % kFolderJournalNanoseconds == 0)
+        proveByBytes(entry, handle);
+}
+
+bool ETFolderJournal::proveByBytes(Entry &entry, int handle)
+{
+    qint64 size = 0;
+    QByteArray digest;
+    if (!contentOf(handle, entry.path, entry.file, &size, &digest))
         return false;
-    };
+    entry.proof.withBytes = true;
+    entry.proof.size = size;
+    entry.proof.digest = digest;
+    return true;
+}
+
+bool ETFolderJournal::holdNoted(Entry &entry, int handle)
+{
+    const QString held = m_hold + QLatin1Char('/') + QString::number(entry.proof.number);
+    // The file open at handle, else the one the name names now: the earlier file of a
+    // target, of which the note speaks.
+    const int error = handle >= 0 ? ETSafeFile::addNameOf(handle, held) : ETSafeFile::addName(entry.path, held);
+    if (error == 0) {
+        // Another file took the name since the note: the second name must not keep it.
+        if (!fileAt(held).is(entry.file)) {
+            ::unlink(QFile::encodeName(held).constData());
+            entry.proof = Proof();
+            return true;
+        }
+        // Synced before the name it proves is made: a second name lost to a power loss
+        // proves nothing.
+        if (m_synced) {
+            const ETWriteFailure unsynced = ETSafeFile::syncFolders({held});
+            if (unsynced.failed()) {
+                errno = unsynced.error != 0 ? unsynced.error : EIO;
+                return false;
+            }
+        }
+        return true;
+    }
+    if (!folderJournalWithoutLink(error)) {
+        errno = error;
+        return false;
+    }
+    // A file of this user's that gets no second name: the file system gives none.
+    struct stat found {};
+    const bool own = handle >= 0
+        || (::lstat(QFile::encodeName(entry.path).constData(), &found) == 0 && found.st_uid == ::geteuid());
+    if (own && error != EMLINK && error != ENOENT)
+        m_withoutLinks = true;
+    // Noted again, with what proves it now.
+    entry.proof = Proof();
+    if (proveByBytes(entry, handle)) {
+        entry.proof.kind = Proof::Bytes;
+        return writeLine(entry);
+    }
+    return true;
+}
+
+void ETFolderJournal::holdOpen(Entry &entry, int handle)
+{
+    entry.proof = Proof();
+    // In memory the way back comes before the process ends: an open handle keeps the inode.
+    const int held = handle >= 0 ? ::fcntl(handle, F_DUPFD_CLOEXEC, 0)
+                                 : ::open(QFile::encodeName(entry.path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0)
+        return;
+    const FileId file = fileOf(held);
+    if (handle < 0 && file.sameInode(entry.file))
+        entry.file = file;
+    if (!file.is(entry.file)) {
+        ::close(held);
+        return;
+    }
+    m_openHandles.append(held);
+    entry.proof = {Proof::Open, held, false, 0, {}};
+}
+
+bool ETFolderJournal::makeHoldFolder(QString *error)
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString path = m_path + QLatin1String(kFolderJournalHoldTail);
         for (int i = 0; i < 6; ++i)
@@ -624,59 +713,107 @@ bool ETFolderJournal::makeHoldFolder()
         if (fileAt(path).known)
             continue;
         // Named before it is made, so that a run killed after it was made takes it away.
-        if (!note({Entry::Hold, path, QString(), {}, {}}))
+        if (!note({Entry::Hold, path, QString(), {}, {}})) {
+            *error = folderJournalWriteFailure(m_path, folderJournalNoteFailure.error);
             return false;
+        }
         const QByteArray folder = QFile::encodeName(path);
         ETSafeFile::killPointForTests(path);
-        if (::mkdir(folder.constData(), 0700) != 0) {
-            if (errno != EEXIST)
-                return failed(folderJournalFailure(m_path, errno));
+        if (::mkdir(folder.constData(), kFolderJournalHoldMode) != 0) {
+            if (errno != EEXIST) {
+                *error = folderJournalNotMade(path, errno);
+                return false;
+            }
             note({Entry::Foreign, path, QString(), {}, {}});
             continue;
         }
-        const FileId made = fileAt(path);
-        const ETWriteFailure unsynced = m_synced ? ETSafeFile::syncFolders({path}) : ETWriteFailure();
-        if (!made.known || unsynced.failed()) {
-            const int error = errno;
+        // Its mode shows the next run the folder as the run made it: a umask that took the
+        // owner's bits is put right. Where that cannot be, the files are proved by their bytes.
+        struct stat made {};
+        bool fits = ::lstat(folder.constData(), &made) == 0 && (made.st_mode & 07777) == kFolderJournalHoldMode;
+        if (!fits) {
+            const int handle = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            fits = handle >= 0 && ETSafeFile::changeMode(handle, path, kFolderJournalHoldMode) == 0
+                && ::fstat(handle, &made) == 0 && (made.st_mode & 07777) == kFolderJournalHoldMode;
+            if (handle >= 0)
+                ::close(handle);
+        }
+        if (!fits) {
             ::rmdir(folder.constData());
-            return failed(unsynced.failed() ? unsynced : folderJournalFailure(m_path, error));
+            m_withoutLinks = true;
+            return true;
+        }
+        const FileId file = fileAt(path);
+        const ETWriteFailure unsynced = m_synced ? ETSafeFile::syncFolders({path}) : ETWriteFailure();
+        if (!file.known || unsynced.failed()) {
+            const int lookError = errno;
+            ::rmdir(folder.constData());
+            *error = unsynced.failed() ? folderJournalUnsynced(unsynced) : folderJournalNotMade(path, lookError);
+            return false;
         }
         // Noted with the folder before anything is held in it: what the folder holds then is
         // the run's.
-        if (!note({Entry::Hold, path, QString(), made, {}})) {
-            const ETWriteFailure failure = folderJournalNoteFailure;
+        if (!note({Entry::Hold, path, QString(), file, {}})) {
+            *error = folderJournalWriteFailure(m_path, folderJournalNoteFailure.error);
             ::rmdir(folder.constData());
-            return failed(failure);
+            return false;
         }
         m_hold = path;
         return true;
     }
-    return failed(folderJournalFailure(m_path, EEXIST));
+    *error = folderJournalNotMade(m_path + QLatin1String(kFolderJournalHoldTail) + QStringLiteral("XXXXXX"), EEXIST);
+    return false;
 }
 
-bool ETFolderJournal::clearHold(const QString &path, bool proven)
+bool ETFolderJournal::clearHold(const QString &path, const QHash<QString, FileId> &held)
 {
     const QByteArray folder = QFile::encodeName(path);
-    if (proven) {
-        if (DIR *names = ::opendir(folder.constData())) {
-            while (const dirent *name = ::readdir(names)) {
-                const QByteArray held = folder + '/' + name->d_name;
-                struct stat found {};
-                if (::lstat(held.constData(), &found) != 0 || S_ISDIR(found.st_mode))
-                    continue;
-                ETSafeFile::killPointForTests(QFile::decodeName(held));
-                ::unlink(held.constData());
+    bool cleared = true;
+    // What the customer put there, or anything else that is not a second name the journal
+    // noted with its file, stays, and the folder with it.
+    bool others = false;
+    if (DIR *names = ::opendir(folder.constData())) {
+        while (const dirent *name = ::readdir(names)) {
+            const QByteArray bytes(name->d_name);
+            if (bytes == "." || bytes == "..")
+                continue;
+            const QString inside = path + QLatin1Char('/') + QFile::decodeName(bytes);
+            const auto noted = held.constFind(QFile::decodeName(bytes));
+            struct stat found {};
+            const QByteArray full = folder + '/' + bytes;
+            if (noted == held.cend() || ::lstat(full.constData(), &found) != 0 || !S_ISREG(found.st_mode)
+                || !FileId{quint64(found.st_dev), quint64(found.st_ino), 0, true}.sameInode(*noted)) {
+                others = true;
+                folderJournalTell(QStringLiteral("%1 is not known as a file the run made; it is left as it is").arg(inside));
+                continue;
             }
-            ::closedir(names);
+            ETSafeFile::killPointForTests(inside);
+            if (::unlink(full.constData()) != 0 && errno != ENOENT) {
+                cleared = false;
+                folderJournalTell(QStringLiteral("%1 could not be removed (%2); it is left as it is")
+                                      .arg(inside, QString::fromLocal8Bit(std::strerror(errno))));
+            }
         }
+        ::closedir(names);
     }
+    if (others)
+        return cleared;
     ETSafeFile::killPointForTests(path);
     if (::rmdir(folder.constData()) == 0 || errno == ENOENT)
-        return true;
-    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-    folderJournalTell(proven ? QStringLiteral("%1 could not be removed (%2); it is left as it is").arg(path, reason)
-                             : QStringLiteral("%1 is not known as a folder the run made; it is left as it is").arg(path));
+        return cleared;
+    folderJournalTell(QStringLiteral("%1 could not be removed (%2); it is left as it is")
+                          .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     return false;
+}
+
+QHash<QString, ETFolderJournal::FileId> ETFolderJournal::heldNames(const QList<Entry> &entries)
+{
+    QHash<QString, FileId> held;
+    for (const Entry &entry : entries) {
+        if (entry.proof.kind == Proof::Held)
+            held.insert(QString::number(entry.proof.number), entry.file);
+    }
+    return held;
 }
 
 bool ETFolderJournal::finish()
@@ -700,7 +837,7 @@ bool ETFolderJournal::finish()
             && ETSafeFile::removeName(entry.spare) == 0)
             gone.append(entry.spare);
     }
-    if (!m_hold.isEmpty() && clearHold(m_hold, true))
+    if (!m_hold.isEmpty() && clearHold(m_hold, heldNames(m_entries)))
         gone.append(m_hold);
     // They must be gone for good before the journal that names them.
     if (m_handle >= 0 && m_synced && !gone.isEmpty()) {
@@ -725,7 +862,7 @@ bool ETFolderJournal::takeBack()
     }
     // The second names hold the files the next run must tell while the journal stays.
     if (whole && !m_hold.isEmpty())
-        whole = clearHold(m_hold, true);
+        whole = clearHold(m_hold, heldNames(m_entries));
     close(whole);
     return whole;
 }
@@ -769,21 +906,23 @@ bool ETFolderJournal::proven(const QString &path, const Entry &entry, const QStr
     switch (entry.proof.kind) {
     case Proof::Held:
         // While the second name is there, no file made since can have the inode.
-        return !hold.isEmpty()
-            && fileAt(hold + QLatin1Char('/') + QString::number(entry.proof.number)).sameInode(entry.file);
+        if (hold.isEmpty() || !fileAt(hold + QLatin1Char('/') + QString::number(entry.proof.number)).sameInode(entry.file))
+            return false;
+        break;
     case Proof::Open:
         return fileOf(int(entry.proof.number)).sameInode(entry.file);
-    case Proof::Bytes: {
-        qint64 size = 0;
-        QByteArray digest;
-        return contentOf(-1, path, entry.file, &size, &digest) && size == entry.proof.size && digest == entry.proof.digest;
-    }
-    case Proof::FineTime:
-        return entry.file.modified % 1000000000 != 0;
-    case Proof::None:
+    case Proof::Bytes:
         break;
+    case Proof::FineTime:
+        return entry.file.modified % kFolderJournalNanoseconds != 0;
+    case Proof::None:
+        return false;
     }
-    return false;
+    if (!entry.proof.withBytes)
+        return true;
+    qint64 size = 0;
+    QByteArray digest;
+    return contentOf(-1, path, entry.file, &size, &digest) && size == entry.proof.size && digest == entry.proof.digest;
 }
 
 bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QString &hold, ETWriteFailure *unsynced)
@@ -826,8 +965,16 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QStri
         if (!spare.known)
             continue;
         if (!proven(it->spare, *it, hold)) {
-            folderJournalTell(QStringLiteral("%1 is not the earlier file of %2 that was kept aside; it is left as it is")
+            // Its inode and time may still be the earlier file's, with what proves it gone.
+            folderJournalTell((spare.is(it->file)
+                                   ? QStringLiteral("%1 may be the earlier file of %2 that was kept aside, which the run "
+                                                    "cannot prove; it is left as it is")
+                                   : QStringLiteral("%1 is not the earlier file of %2 that was kept aside; it is left as it is"))
                                   .arg(it->spare, it->path));
+            // The earlier file is not back under its name: the journal stays, and with it what
+            // a later run needs to put it back once it can.
+            if (!done && !fileAt(it->path).is(it->file))
+                whole = false;
             continue;
         }
         if (done) {
@@ -949,31 +1096,48 @@ ETFolderJournal::FileId ETFolderJournal::decodedFile(const QByteArray &word)
     return device && inode && modified ? file : FileId();
 }
 
-// "held:<number>" or "bytes:<size>:<SHA-256 in hex>"; nothing for a file the run could not
-// hold, whose name then stays.
+// "held:<number>", "bytes:<size>:<SHA-256 in hex>" or both; nothing for a file the run could
+// not hold, whose name then stays.
 QByteArray ETFolderJournal::encodedProof(const Proof &proof)
 {
+    QByteArray words;
     if (proof.kind == Proof::Held)
-        return "held:" + QByteArray::number(proof.number);
-    if (proof.kind == Proof::Bytes)
-        return "bytes:" + QByteArray::number(proof.size) + ':' + proof.digest.toHex();
-    return {};
+        words = "held:" + QByteArray::number(proof.number);
+    if ((proof.kind == Proof::Held || proof.kind == Proof::Bytes) && proof.withBytes)
+        words += (words.isEmpty() ? "" : " ") + QByteArray("bytes:") + QByteArray::number(proof.size) + ':'
+            + proof.digest.toHex();
+    return words;
 }
 
-std::optional<ETFolderJournal::Proof> ETFolderJournal::decodedProof(const QByteArray &word)
+std::optional<ETFolderJournal::Proof> ETFolderJournal::decodedProof(const QList<QByteArray> &words)
 {
-    const QList<QByteArray> parts = word.split(':');
-    bool ok = false;
-    if (parts.size() == 2 && parts.at(0) == "held") {
-        const qint64 number = parts.at(1).toLongLong(&ok);
-        if (ok && number > 0)
-            return Proof{Proof::Held, number, 0, {}};
+    Proof proof;
+    qsizetype at = 0;
+    if (at < words.size() && words.at(at).startsWith("held:")) {
+        const QList<QByteArray> parts = words.at(at).split(':');
+        bool ok = false;
+        proof.number = parts.size() == 2 ? parts.at(1).toLongLong(&ok) : 0;
+        if (!ok || proof.number <= 0)
+            return std::nullopt;
+        proof.kind = Proof::Held;
+        ++at;
     }
-    if (parts.size() == 3 && parts.at(0) == "bytes" && parts.at(2).size() == kFolderJournalDigestLength) {
-        const qint64 size = parts.at(1).toLongLong(&ok);
-        const QByteArray digest = QByteArray::fromHex(parts.at(2));
-        if (ok && size >= 0 && digest.size() * 2 == kFolderJournalDigestLength && digest.toHex() == parts.at(2).toLower())
-            return Proof{Proof::Bytes, 0, size, digest};
+    if (at < words.size()) {
+        const QList<QByteArray> parts = words.at(at).split(':');
+        if (parts.size() != 3 || parts.at(0) != "bytes" || parts.at(2).size() != kFolderJournalDigestLength)
+            return std::nullopt;
+        bool ok = false;
+        proof.size = parts.at(1).toLongLong(&ok);
+        proof.digest = QByteArray::fromHex(parts.at(2));
+        if (!ok || proof.size < 0 || proof.digest.size() * 2 != kFolderJournalDigestLength
+            || proof.digest.toHex() != parts.at(2).toLower())
+            return std::nullopt;
+        proof.withBytes = true;
+        if (proof.kind == Proof::None)
+            proof.kind = Proof::Bytes;
+        ++at;
     }
-    return std::nullopt;
+    if (at != words.size())
+        return std::nullopt;
+    return proof;
 }

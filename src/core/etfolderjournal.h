@@ -3,6 +3,7 @@
 #include "core/etsafefile.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -32,11 +33,14 @@
 // while it still names that very file. Nor does a file's inode and time prove it, where the
 // file system gives the inode of a file removed to the next file made and keeps whole
 // seconds: the run holds a second name of each file it notes in a hidden folder of its own
-// beside the journal, so that the inode stays taken while the journal speaks of it, and a
-// name proves the run's file only while it names the inode of that second name. Where the
-// file system gives no second names (FAT), the size and the bytes of the file as written
-// are noted instead and must still be there. A name it cannot tell so stays, and the log
-// names it.
+// beside the journal (".lumo-journal-held-" and six letters, the user's alone), so that the
+// inode stays taken while the journal speaks of it, and a name proves the run's file only
+// while it names the inode of that second name. Where times are of whole seconds, bytes
+// written into the file within its second change neither: there the file's size and bytes
+// as written are noted too and must still be there. Where the file system gives no second
+// names (FAT) or keeps no modes, the size and bytes are the proof. A name it cannot tell so
+// stays, and the log names it; so does anything in the hold folder but the second names the
+// journal noted.
 class ETFolderJournal
 {
 public:
@@ -137,7 +141,8 @@ private:
         enum Kind {
             // Nothing: the name stays.
             None,
-            // The run's second name `number` in its hold folder still names the inode.
+            // The run's second name `number` in its hold folder still names the inode, and
+            // where `withBytes` the file still has its bytes.
             Held,
             // A journal without a file holds the file open at handle `number`.
             Open,
@@ -149,6 +154,7 @@ private:
         };
         Kind kind = None;
         qint64 number = 0;
+        bool withBytes = false;
         qint64 size = 0;
         QByteArray digest;
     };
@@ -173,7 +179,8 @@ private:
     static QByteArray encodedFile(const FileId &file);
     static FileId decodedFile(const QByteArray &word);
     static QByteArray encodedProof(const Proof &proof);
-    static std::optional<Proof> decodedProof(const QByteArray &word);
+    // The proof of a line from its words after the file's: none, "held:<n>", "bytes:…" or both.
+    static std::optional<Proof> decodedProof(const QList<QByteArray> &words);
     // The size and SHA-256 of the regular file `file`, read through the handle or, without
     // one, at path; false where it cannot be read or is another file.
     static bool contentOf(int handle, const QString &path, const FileId &file, qint64 *size, QByteArray *digest);
@@ -182,17 +189,30 @@ private:
     static bool proven(const QString &path, const Entry &entry, const QString &hold);
 
     bool note(const Entry &entry, int handle = -1);
-    // Gives a file made or kept aside its proof before the note of it is written: a second
-    // name in the hold folder, made of the file open at handle or, without one, of the file
-    // the entry's name names, whose file it then notes; where the file system gives none, the
-    // file's bytes. False with errno set when the hold folder or the name could not be made
-    // or synced for a reason other than that.
-    bool hold(Entry &entry, int handle);
-    // The hold folder of the run, made on the first file held.
-    bool makeHoldFolder();
-    // Takes the hold folder away: with `proven`, its second names first. False when it stays;
-    // the log names it.
-    static bool clearHold(const QString &path, bool proven);
+    // Writes the entry's line at the journal's end; false with errno set.
+    bool writeLine(const Entry &entry);
+    // The proof of a file made or kept aside, chosen before its note: the next second name in
+    // the hold folder, with the bytes where the time is of whole seconds; without a hold
+    // folder, the bytes.
+    void prove(Entry &entry, int handle);
+    // The size and bytes of the entry's file (open at handle, else at its name) join its proof;
+    // false where they cannot be read.
+    bool proveByBytes(Entry &entry, int handle);
+    // Makes the second name the entry's note promised, of the file open at handle or, without
+    // one, of the file the entry's name names. Where the file system gives none, the entry is
+    // noted again with its bytes. False with errno set when the name could not be made or
+    // synced for another reason.
+    bool holdNoted(Entry &entry, int handle);
+    // In memory: the file open at handle, or the one the entry's name names, stays open.
+    void holdOpen(Entry &entry, int handle);
+    // The hold folder of the run, made at its start. False with the reason in `error`.
+    bool makeHoldFolder(QString *error);
+    // Takes the hold folder away: the second names `held` (the names the journal noted, with
+    // the file each names) first. Anything else in it stays, and so does the folder then; the
+    // log names them. False when a second name of the run's, or the emptied folder, stays.
+    static bool clearHold(const QString &path, const QHash<QString, FileId> &held);
+    // The second names the entries noted, with their files.
+    static QHash<QString, FileId> heldNames(const QList<Entry> &entries);
     // The journal's file, locked and open in m_handle, holds what an earlier run left:
     // followed up. False with the reason in `error` when that could not be done to its end.
     bool followUp(QString *error);
@@ -217,7 +237,8 @@ private:
     QString m_hold;
     qint64 m_held = 0;
     QList<int> m_openHandles;
-    // The file system refused a second name of a file of the run's own: it gives none.
+    // The file system refused a second name of a file of the run's own, or keeps no modes:
+    // the run holds no second names.
     bool m_withoutLinks = false;
     ETWriteFailure m_unsynced;
     bool m_ended = false;

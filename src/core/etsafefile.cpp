@@ -28,24 +28,9 @@ constexpr qsizetype kSafeFileTailBytes = 64;
 
 QMutex safeFileFaultMutex;
 
-std::optional<ETSafeFile::Fault> safeFileFaultFromEnvironment()
-{
-    const QString notes = qEnvironmentVariable("LUMO_TEST_JOURNAL_FAULT");
-    const QString syncs = qEnvironmentVariable("LUMO_TEST_SYNC_FAULT");
-    const QString prefix = !notes.isEmpty() ? notes : !syncs.isEmpty() ? syncs : qEnvironmentVariable("LUMO_TEST_WRITE_FAULT");
-    if (prefix.isEmpty())
-        return std::nullopt;
-    ETSafeFile::Fault fault{prefix};
-    fault.journalNotes = !notes.isEmpty();
-    fault.folderSyncs = notes.isEmpty() && !syncs.isEmpty();
-    bool given = false;
-    const int error = qEnvironmentVariableIntValue("LUMO_TEST_WRITE_FAULT_ERROR", &given);
-    if (given && error > 0)
-        fault.error = error;
-    return fault;
-}
-
-std::optional<ETSafeFile::Fault> safeFileFault = safeFileFaultFromEnvironment();
+// A test's fault; none in the program as it ships, whose test program sets it from its
+// environment before the program starts.
+std::optional<ETSafeFile::Fault> safeFileFault;
 
 bool safeFileNoSpaceError(int error)
 {
@@ -66,17 +51,8 @@ struct SafeFileKill
     QString prefix;
 };
 
-SafeFileKill safeFileKillFromEnvironment()
-{
-    const QString given = qEnvironmentVariable("LUMO_TEST_KILL_AT");
-    const qsizetype colon = given.indexOf(QLatin1Char(':'));
-    bool ok = false;
-    const int step = colon > 0 ? given.left(colon).toInt(&ok) : -1;
-    return ok && step >= 0 ? SafeFileKill{step, given.mid(colon + 1)} : SafeFileKill();
-}
-
 // Set before the program or the test's child starts its work, read only after.
-SafeFileKill safeFileKill = safeFileKillFromEnvironment();
+SafeFileKill safeFileKill;
 std::atomic<int> safeFileSteps{0};
 
 void safeFileStep(const QByteArray &path)
@@ -429,7 +405,7 @@ bool ETSafeFile::open(OpenMode mode)
     {
         QMutexLocker lock(&safeFileFaultMutex);
         m_faultAt = -1;
-        if (safeFileFault && !safeFileFault->journalNotes && !safeFileFault->folderSyncs
+        if (safeFileFault && !safeFileFault->journalNotes && !safeFileFault->folderSyncs && !safeFileFault->withoutModes
             && m_path.startsWith(safeFileFault->pathPrefix)) {
             m_faultAt = safeFileFault->bytesBeforeFailure;
             m_faultError = safeFileFault->error;
@@ -466,11 +442,12 @@ bool ETSafeFile::open(OpenMode mode)
             failFromError(errno);
         return false;
     }
-    // The old file's read, write and execute bits; never a set-user or set-group bit.
+    // The old file's read, write and execute bits; never a set-user or set-group bit. A file
+    // system that keeps no modes keeps the file as it makes it.
     if (exists)
-        ::fchmod(handle, existing.st_mode & 0777);
+        changeMode(handle, m_target, existing.st_mode & 0777);
     else if (m_newFileMode)
-        ::fchmod(handle, *m_newFileMode);
+        changeMode(handle, m_target, *m_newFileMode);
     if (!m_file.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(handle);
         fail(m_file.errorString(), false);
@@ -967,6 +944,21 @@ int ETSafeFile::addName(const QString &path, const QString &name)
 int ETSafeFile::addNameOf(int handle, const QString &name)
 {
     return safeFileAddName(safeFileSelf(handle), name, AT_SYMLINK_FOLLOW);
+}
+
+int ETSafeFile::changeMode(int handle, const QString &path, mode_t mode)
+{
+    {
+        QMutexLocker lock(&safeFileFaultMutex);
+        if (safeFileFault && safeFileFault->withoutModes && path.startsWith(safeFileFault->pathPrefix))
+            return safeFileFault->error;
+    }
+    return ::fchmod(handle, mode) == 0 ? 0 : errno;
+}
+
+bool ETSafeFile::keepsNoModes(int error)
+{
+    return error == ENOSYS || error == EPERM || error == EOPNOTSUPP;
 }
 
 int ETSafeFile::removeName(const QString &path)

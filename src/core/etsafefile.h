@@ -125,6 +125,12 @@ public:
     static int addNameOf(int handle, const QString &name);
     // Takes the name away from its file; 0, or the system's error.
     static int removeName(const QString &path);
+    // Gives the file open at handle, named path, the mode; 0, or the system's error (a test's
+    // file system without modes holds).
+    static int changeMode(int handle, const QString &path, mode_t mode);
+    // Whether a mode change failed because the file system keeps no modes (FAT, some shares):
+    // no reason to refuse a file.
+    static bool keepsNoModes(int error);
     // Syncs the folder of each path once, so that the names given or taken there survive a
     // power loss. The failure of the first folder that could not be synced (its path is the
     // folder's); none when each was.
@@ -155,9 +161,9 @@ public:
 
     // Tests that cannot fill a file system: every file whose target path starts with
     // `pathPrefix` fails once `bytesBeforeFailure` bytes were written (never when negative),
-    // with `error` (ENOSPC: as on a full disk). A program started by a test takes the prefix
-    // from the environment variable LUMO_TEST_WRITE_FAULT (no bytes) and the error from
-    // LUMO_TEST_WRITE_FAULT_ERROR (a number; ENOSPC without it).
+    // with `error` (ENOSPC: as on a full disk). The program as it ships takes no fault; the
+    // test program sets one from its environment (LUMO_TEST_WRITE_FAULT names the prefix, no
+    // bytes, LUMO_TEST_WRITE_FAULT_ERROR the error).
     struct Fault
     {
         QString pathPrefix;
@@ -173,23 +179,25 @@ public:
         // The bytes fail in the copies other writers make for a target below the prefix too.
         bool copiesToo = false;
         // Only the notes a journal takes of names below the prefix fail, with `error`, as
-        // on a disk that has no room left for the journal; files are written as ever. A
-        // program started by a test takes such a fault from LUMO_TEST_JOURNAL_FAULT (the
-        // prefix) in place of LUMO_TEST_WRITE_FAULT.
+        // on a disk that has no room left for the journal; files are written as ever (the
+        // test program's LUMO_TEST_JOURNAL_FAULT).
         bool journalNotes = false;
         // Only the next sync of a folder for a target below the prefix fails, with `error`
-        // (every one when the failure lasts); files are written as ever. A program started
-        // by a test takes such a fault from LUMO_TEST_SYNC_FAULT (the prefix).
+        // (every one when the failure lasts); files are written as ever (the test program's
+        // LUMO_TEST_SYNC_FAULT).
         bool folderSyncs = false;
+        // Every mode change below the prefix fails with `error` (ENOSYS: as on a file system
+        // that keeps no modes); files are written as ever (the test program's
+        // LUMO_TEST_MODE_FAULT).
+        bool withoutModes = false;
     };
     static void setFaultForTests(const std::optional<Fault> &fault);
-    // Tests of a run killed half way: a program started with LUMO_TEST_KILL_AT="<n>:<prefix>"
-    // dies before its link, rename, removal of a name, folder sync or journal note number n
-    // (from 0) below the prefix, as a program killed there would. Each of those steps passes
-    // here first.
+    // Tests of a run killed half way: the process dies before its link, rename, removal of
+    // a name, folder sync or journal note number n (from 0) below the prefix, as a program
+    // killed there would (the test program's LUMO_TEST_KILL_AT="<n>:<prefix>"). Each of those
+    // steps passes here first.
     static void killPointForTests(const QString &path);
-    // The same for the calling process from now on (a test's child): it dies at step n from
-    // now below the prefix; a negative step kills nowhere.
+    // Sets that step from now on; a negative step kills nowhere.
     static void setKillAtForTests(int step, const QString &prefix);
     // The error a journal's note of the name gets from a test's fault; 0: the note goes.
     static int journalFaultForTests(const QString &name);

@@ -314,8 +314,15 @@ private slots:
     void aFolderThatCannotBeSyncedFailsTheRun_data();
     void aFolderThatCannotBeSyncedFailsTheRun();
     void anotherUsersJournalStays();
+    void aFollowUpTakesOnlyWhatItProves_data();
+    void aFollowUpTakesOnlyWhatItProves();
+    void aFileSystemWithoutModesTakesTheRun_data();
+    void aFileSystemWithoutModesTakesTheRun();
 
 private:
+    // What the customer did after a killed run, or in place of one.
+    enum Plant { PictureInTheHoldFolder, JournalNamingHisFolder, BytesInTheRunsCopy };
+
     // Pictures p00 ... a minute apart and the description naming them.
     void writeBatch(int pictures, const QByteArray &pageDefaults = "layout=\"2PerPage\"",
                     const QByteArray &dealer = "4711", const QByteArray &type = "A4 Upright");
@@ -1107,6 +1114,146 @@ void TestBatchBookRun::anotherUsersJournalStays()
     verifyToldOnce(output, QStringLiteral("-Q: %1 is no journal of this user's runs; it is left as it is").arg(journal));
     QCOMPARE(QDir(m_folder).entryList(everything), before);
     QCOMPARE(readAll(journal), his);
+}
+
+void TestBatchBookRun::aFollowUpTakesOnlyWhatItProves_data()
+{
+    // On the small ext4, whose times are whole seconds; else in the test's folder, whose file
+    // system keeps fractions of a second.
+    QTest::addColumn<bool>("wholeSeconds");
+    QTest::addColumn<int>("plant");
+    for (const bool whole : {true, false}) {
+        const char *times = whole ? "whole seconds" : "fractions of a second";
+        QTest::addRow("his picture moved into the hold folder, %s", times) << whole << int(PictureInTheHoldFolder);
+        QTest::addRow("a journal naming his folder, %s", times) << whole << int(JournalNamingHisFolder);
+        QTest::addRow("his bytes written into the run's copy, %s", times) << whole << int(BytesInTheRunsCopy);
+    }
+}
+
+// What a follow-up takes is what the killed run's journal proves its own, nothing else: not
+// a picture the customer moved into the hidden folder of the run's second names, not a folder
+// of his that a journal names as that folder, and not the bytes he wrote into the run's copy
+// within its second, where the file system keeps whole seconds.
+void TestBatchBookRun::aFollowUpTakesOnlyWhatItProves()
+{
+    QFETCH(bool, wholeSeconds);
+    QFETCH(int, plant);
+    std::unique_ptr<SmallExt4> disk;
+    if (wholeSeconds) {
+        disk = std::make_unique<SmallExt4>(m_root->filePath(QStringLiteral("ext4")));
+        if (!disk->ready())
+            QSKIP("no ext4 file system can be made and mounted here (the tests do not run as root)");
+        QVERIFY(disk->givesFreedInodesAtOnce());
+        m_folder = m_root->filePath(QStringLiteral("ext4/auftrag"));
+        QVERIFY(QDir().mkpath(m_folder));
+    }
+    writeBatch(8);
+    QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}).exitCode == 0);
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QString copy = m_folder + QStringLiteral("/data_1.qpb");
+    const QString journal = m_folder + QStringLiteral("/.lumo-journal");
+    if (plant == JournalNamingHisFolder) {
+        const QString his = m_folder + QStringLiteral("/Bilder");
+        QVERIFY(LumoTest::writeFile(his + QStringLiteral("/inner.jpg"), "sein Bild"));
+        struct stat folder {};
+        struct stat inner {};
+        QCOMPARE(::stat(QFile::encodeName(m_folder).constData(), &folder), 0);
+        QCOMPARE(::lstat(QFile::encodeName(his).constData(), &inner), 0);
+        const QByteArray lines = QStringLiteral("lumo-journal 3 R %1:%2:0\nhold Bilder %3:%4:%5\n")
+                                     .arg(quint64(folder.st_dev))
+                                     .arg(quint64(folder.st_ino))
+                                     .arg(quint64(inner.st_dev))
+                                     .arg(quint64(inner.st_ino))
+                                     .arg(qint64(inner.st_mtim.tv_sec) * 1000000000 + inner.st_mtim.tv_nsec)
+                                     .toUtf8();
+        QVERIFY(LumoTest::writeFile(journal, lines));
+        const QStringList before = QDir(m_folder).entryList(everything);
+        const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});
+        QCOMPARE(next.exitCode, BatchExitFailure);
+        verifyToldOnce(next.output, QStringLiteral("-Q: %1 is damaged at line 2; it is left as it is").arg(journal));
+        QCOMPARE(QDir(m_folder).entryList(everything), before);
+        QCOMPARE(readAll(his + QStringLiteral("/inner.jpg")), QByteArray("sein Bild"));
+        QCOMPARE(readAll(journal), lines);
+        return;
+    }
+    // Killed once the placeholder of its copy had its name and its second name.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("1:%1").arg(copy));
+    QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}, environment).exitCode != 0);
+    const QStringList holds = QDir(m_folder).entryList({QStringLiteral(".lumo-journal-held-*")}, everything);
+    QCOMPARE(holds.size(), 1);
+    const QString hold = m_folder + QLatin1Char('/') + holds.first();
+    QString left;
+    QByteArray his;
+    if (plant == PictureInTheHoldFolder) {
+        // "mv Urlaub.jpg .lumo-journal-held-…/"
+        his = readAll(m_folder + QStringLiteral("/p00.jpg"));
+        QVERIFY(LumoTest::writeFile(m_folder + QStringLiteral("/Urlaub.jpg"), his));
+        left = hold + QStringLiteral("/Urlaub.jpg");
+        QVERIFY(QFile::rename(m_folder + QStringLiteral("/Urlaub.jpg"), left));
+    } else {
+        // "printf 'CUSTOMER-EDIT\n' > data_1.qpb": the inode stays, and so does a time of
+        // whole seconds within the second.
+        struct stat placeholder {};
+        QCOMPARE(::lstat(QFile::encodeName(copy).constData(), &placeholder), 0);
+        his = "CUSTOMER-EDIT\n";
+        QFile edited(copy);
+        QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(edited.write(his), his.size());
+        edited.close();
+        if (wholeSeconds) {
+            const struct timespec times[] = {placeholder.st_atim, placeholder.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
+        }
+        left = copy;
+    }
+    const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.output.right(2000)));
+    QVERIFY2(next.output.contains(QStringLiteral("-Q: %1 is not known as a file the run made; it is left as it is").arg(left)),
+             qPrintable(next.output));
+    verifyEveryLineTold(next.output);
+    QCOMPARE(readAll(left), his);
+    QVERIFY(readAll(m_folder + (plant == PictureInTheHoldFolder ? QStringLiteral("/data_1.qpb") : QStringLiteral("/data_2.qpb")))
+                .startsWith("<fotobook "));
+    // The killed run's journal went; its hold folder stays only while it holds his picture.
+    QStringList kept = QDir(m_folder).entryList({QStringLiteral(".lumo-journal*")}, everything);
+    QCOMPARE(kept, plant == PictureInTheHoldFolder ? holds : QStringList());
+    if (plant == PictureInTheHoldFolder)
+        QCOMPARE(QDir(hold).entryList(everything), QStringList{QStringLiteral("Urlaub.jpg")});
+}
+
+void TestBatchBookRun::aFileSystemWithoutModesTakesTheRun_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::newRow("not implemented (a FAT through FUSE)") << ENOSYS;
+    QTest::newRow("not permitted (FAT)") << EPERM;
+    QTest::newRow("not supported (a share)") << EOPNOTSUPP;
+}
+
+// Where no mode can be changed, a run writes its order, and one killed half way is taken back
+// by the next as anywhere else.
+void TestBatchBookRun::aFileSystemWithoutModesTakesTheRun()
+{
+    QFETCH(int, error);
+    writeBatch(8);
+    QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}).exitCode == 0);
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QStringList whole = QDir(m_folder).entryList(everything);
+    whole << QStringLiteral("data_1.qpb");
+    whole.sort(Qt::CaseInsensitive);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LUMO_TEST_MODE_FAULT"), m_folder + QLatin1Char('/'));
+    environment.insert(QStringLiteral("LUMO_TEST_WRITE_FAULT_ERROR"), QString::number(error));
+    QProcessEnvironment killed = environment;
+    killed.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("0:%1/order.txt").arg(m_folder));
+    const BatchRun first = runBatch({QStringLiteral("-Q"), m_folder}, killed);
+    QVERIFY2(first.exitCode != 0 && first.output.isEmpty(), qPrintable(first.output));
+    const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder}, environment);
+    QVERIFY2(next.exitCode == 0, qPrintable(next.output.right(2000)));
+    verifyEveryLineTold(next.output);
+    QCOMPARE(QDir(m_folder).entryList(everything), whole);
+    QVERIFY(readAll(m_folder + QStringLiteral("/data_1.qpb")).startsWith("<fotobook "));
+    QVERIFY(readAll(m_folder + QStringLiteral("/order.txt")).contains("\r\nCUSTOMERID=FT4711\r\n"));
 }
 
 LUMO_TEST(TestBatchBookRun)

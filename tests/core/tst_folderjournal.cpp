@@ -65,14 +65,38 @@ QByteArray journalOf(const QString &folder, const QByteArray &lines)
     return text.toUtf8();
 }
 
-// A run in the folder made the file with these bytes, noted it, and was killed.
-bool killedOnceMade(const QString &folder, const QString &path, const QByteArray &bytes)
+// A run in the folder made the file with these bytes, noted it, and was killed. With
+// `wholeSecond` the file has a time of whole seconds before it is noted, as on a file system
+// that keeps no fraction of a second.
+bool killedOnceMade(const QString &folder, const QString &path, const QByteArray &bytes, bool wholeSecond = false)
 {
     ETFolderJournal killed;
     QString error;
     QFile made(path);
+    const struct timespec whole[] = {{1722679200, 0}, {1722679200, 0}};
     return killed.begin(folder, &error) && made.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-        && made.write(bytes) == bytes.size() && made.flush() && killed.noteMade(path, made.handle());
+        && made.write(bytes) == bytes.size() && made.flush() && (!wholeSecond || ::futimens(made.handle(), whole) == 0)
+        && killed.noteMade(path, made.handle());
+}
+
+// The folder in which the run of the folder's journal holds second names of its files; empty
+// where there is none.
+QString holdFolderOf(const QString &folder)
+{
+    const QStringList found = QDir(folder).entryList({ETFolderJournal::fileName() + QStringLiteral("-held-*")},
+                                                     QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    return found.size() == 1 ? folder + QLatin1Char('/') + found.first() : QString();
+}
+
+// The name of the hold folder in a pattern.
+const QString heldPattern = QStringLiteral("\\.lumo-journal-held-[A-Za-z0-9]{6}");
+
+// The log names the file whose path ends as the pattern says as left where it is, not the run's.
+void expectLeftAsNotTheRuns(const QString &tail)
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^.*/%1 is not known as a file the run made; it is "
+                                                                         "left as it is$")
+                                                              .arg(tail)));
 }
 
 } // namespace
@@ -90,6 +114,8 @@ private slots:
     void followsUpAKilledRun();
     void refusesWhatItMayNotFollow_data();
     void refusesWhatItMayNotFollow();
+    void aHoldLineNamesOnlyTheRunsFolder_data();
+    void aHoldLineNamesOnlyTheRunsFolder();
     void takesNothingOfTheCustomers_data();
     void takesNothingOfTheCustomers();
     void aFolderReachedThroughALinkIsFollowedUp();
@@ -98,6 +124,16 @@ private slots:
     void noNameIsTakenByItsForm();
     void withoutSecondNamesTheBytesTell_data();
     void withoutSecondNamesTheBytesTell();
+    void heldFolderKeepsWhatIsNotTheRuns_data();
+    void heldFolderKeepsWhatIsNotTheRuns();
+    void wholeSecondsTellTheBytes_data();
+    void wholeSecondsTellTheBytes();
+    void aFileSystemWithoutModesTakesTheRun_data();
+    void aFileSystemWithoutModesTakesTheRun();
+    void anEarlierFileNotBackKeepsTheJournal_data();
+    void anEarlierFileNotBackKeepsTheJournal();
+    void aHoldFolderThatCannotGoWaits_data();
+    void aHoldFolderThatCannotGoWaits();
     void oneRunAtATime();
     void anEarlierFileThatCannotComeBackWaits();
     void aFileThatCannotGoWaitsWithWhatProvesIt();
@@ -251,7 +287,8 @@ void TestFolderJournal::refusesWhatItMayNotFollow_data()
     QTest::newRow("a proof in a journal of the earlier kind")
         << QByteArray("lumo-journal 2 R {.}\nmade p01.jpg {p01.jpg} held:1\n") << 0 << "is damaged at line 2";
     QTest::newRow("a second folder of second names")
-        << QByteArray("lumo-journal 3 R {.}\nhold .h1 {.}\nhold .h2 {.}\n") << 0 << "is damaged at line 3";
+        << QByteArray("lumo-journal 3 R {.}\nhold .lumo-journal-held-Ab3dE9 {.}\nhold .lumo-journal-held-Zz9yX8 {.}\n") << 0
+        << "is damaged at line 3";
     // Only a name the run gave beside a target may come back in the target's place.
     QTest::newRow("a spare that is no name beside its target")
         << QByteArray("lumo-journal 2 R {.}\ntarget data.qpb\naside data.qpb p01.jpg {p01.jpg}\n") << 0
@@ -617,6 +654,315 @@ void TestFolderJournal::aFileThatCannotGoWaitsWithWhatProvesIt()
     QString error;
     QVERIFY2(later.begin(dir.path(), &error), qPrintable(error));
     QCOMPARE(folderFiles(dir.path()), FolderFiles());
+    QVERIFY(later.takeBack());
+    QCOMPARE(FileTree::entries(dir.path()), QStringList());
+}
+
+void TestFolderJournal::aHoldLineNamesOnlyTheRunsFolder_data()
+{
+    // The folder the line names, made with two files of his in it, its mode and whether it is
+    // another user's.
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("othersFolder");
+    QTest::addColumn<QByteArray>("journal");
+    QTest::newRow("a folder of his as the run's") << "Bilder" << 0700 << false
+                                                 << QByteArray("lumo-journal 3 R {.}\nhold Bilder {Bilder}\n");
+    QTest::newRow("a folder of his, named before it was made")
+        << "Bilder" << 0700 << false << QByteArray("lumo-journal 3 R {.}\nhold Bilder\n");
+    const QByteArray ofTheForm = "lumo-journal 3 R {.}\nhold .lumo-journal-held-Ab3dE9 {.lumo-journal-held-Ab3dE9}\n";
+    QTest::newRow("a folder of the run's form, open to others") << ".lumo-journal-held-Ab3dE9" << 0755 << false << ofTheForm;
+    QTest::newRow("a folder of the run's form, another user's") << ".lumo-journal-held-Ab3dE9" << 0700 << true << ofTheForm;
+}
+
+// A journal is the customer's file: a line that would have the run clear a folder of his, or
+// one the run did not make as it makes its own (the user's alone), is refused as a damaged
+// line is, and nothing in the folder is touched.
+void TestFolderJournal::aHoldLineNamesOnlyTheRunsFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, mode);
+    QFETCH(bool, othersFolder);
+    QFETCH(QByteArray, journal);
+    if (othersFolder && ::geteuid() != 0)
+        QSKIP("only the administrator can give a folder to another user");
+    QTemporaryDir dir;
+    const FolderFiles his{{QStringLiteral("p01.jpg"), "Bild"},
+                          {folder + QStringLiteral("/inner.jpg"), "sein Bild"},
+                          {folder + QStringLiteral("/1"), "seine Notiz"}};
+    QVERIFY(writeFolder(dir.path(), his));
+    const QByteArray path = QFile::encodeName(dir.filePath(folder));
+    QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+    if (othersFolder)
+        QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+    journal = journalOf(dir.path(), journal);
+    QVERIFY(LumoTest::writeFile(dir.filePath(ETFolderJournal::fileName()), journal));
+    const QStringList before = FileTree::entries(dir.path());
+    ETFolderJournal next;
+    QString told;
+    QVERIFY(!next.begin(dir.path(), &told));
+    QVERIFY2(told.endsWith(QStringLiteral("/.lumo-journal is damaged at line 2; it is left as it is")), qPrintable(told));
+    QCOMPARE(FileTree::entries(dir.path()), before);
+    for (auto it = his.cbegin(); it != his.cend(); ++it)
+        QCOMPARE(FileTree::read(dir.filePath(it.key())), it.value());
+    QCOMPARE(FileTree::read(dir.filePath(ETFolderJournal::fileName())), journal);
+    struct stat kept {};
+    QCOMPARE(::stat(path.constData(), &kept), 0);
+    QCOMPARE(int(kept.st_mode & 07777), mode);
+}
+
+void TestFolderJournal::heldFolderKeepsWhatIsNotTheRuns_data()
+{
+    // What the customer put into the hold folder of a killed run, by its path there.
+    QTest::addColumn<QString>("planted");
+    // His file took the name of the second name that held the run's file.
+    QTest::addColumn<bool>("replacing");
+    QTest::newRow("a picture moved in") << "Urlaub.jpg" << false;
+    QTest::newRow("a folder of pictures moved in") << "Alben/Urlaub.jpg" << false;
+    QTest::newRow("his file in the place of a second name") << "1" << true;
+}
+
+// The hold folder holds the run's second names, numbered, each of a file the journal noted.
+// Whatever else lies in it after a kill is not the run's: it stays, and so does the folder
+// that holds it, and the log names it.
+void TestFolderJournal::heldFolderKeepsWhatIsNotTheRuns()
+{
+    QFETCH(QString, planted);
+    QFETCH(bool, replacing);
+    QTemporaryDir dir;
+    const QString order = dir.filePath(QStringLiteral("order.txt"));
+    QVERIFY(killedOnceMade(dir.path(), order, "neue Bestellung"));
+    const QString hold = holdFolderOf(dir.path());
+    QVERIFY(!hold.isEmpty());
+    QCOMPARE(FileTree::entries(hold), QStringList{QStringLiteral("1")});
+    const QString his = hold + QLatin1Char('/') + planted;
+    if (replacing)
+        QVERIFY(QFile::remove(his));
+    QVERIFY(LumoTest::writeFile(his, "sein Urlaub"));
+    expectLeftAsNotTheRuns(heldPattern + QLatin1Char('/') + QRegularExpression::escape(planted.section(QLatin1Char('/'), 0, 0)));
+    FolderFiles after;
+    // Without its second name the run's file is not known as the run's either.
+    if (replacing) {
+        expectLeftAsNotTheRuns(QStringLiteral("order\\.txt"));
+        after.insert(QStringLiteral("order.txt"), "neue Bestellung");
+    }
+    ETFolderJournal next;
+    QString error;
+    QVERIFY2(next.begin(dir.path(), &error), qPrintable(error));
+    QCOMPARE(folderFiles(dir.path()), after);
+    QStringList held{planted};
+    if (planted.contains(QLatin1Char('/')))
+        held.prepend(planted.section(QLatin1Char('/'), 0, 0));
+    QCOMPARE(FileTree::entries(hold), held);
+    QCOMPARE(FileTree::read(his), QByteArray("sein Urlaub"));
+    QVERIFY(next.takeBack());
+    QCOMPARE(FileTree::read(his), QByteArray("sein Urlaub"));
+}
+
+void TestFolderJournal::wholeSecondsTellTheBytes_data()
+{
+    QTest::addColumn<bool>("writtenOver");
+    QTest::newRow("the run's file as it wrote it") << false;
+    QTest::newRow("his bytes written into it within its second") << true;
+}
+
+// Where times are of whole seconds, the customer's bytes written into the run's file within
+// its second leave its inode, its second name and its time as they were: the bytes the run
+// noted beside its second name tell that the file is his now.
+void TestFolderJournal::wholeSecondsTellTheBytes()
+{
+    QFETCH(bool, writtenOver);
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("data_1.qpb"));
+    QVERIFY(killedOnceMade(dir.path(), copy, "<fotobook/>", true));
+    if (writtenOver) {
+        struct stat run {};
+        QCOMPARE(::stat(QFile::encodeName(copy).constData(), &run), 0);
+        QFile his(copy);
+        QVERIFY(his.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(his.write("CUSTOMER-EDIT\n"), 14);
+        his.close();
+        const struct timespec times[] = {run.st_atim, run.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
+        expectLeftAsNotTheRuns(QStringLiteral("data_1\\.qpb"));
+    }
+    ETFolderJournal next;
+    QString error;
+    QVERIFY2(next.begin(dir.path(), &error), qPrintable(error));
+    const FolderFiles his{{QStringLiteral("data_1.qpb"), "CUSTOMER-EDIT\n"}};
+    QCOMPARE(folderFiles(dir.path()), writtenOver ? his : FolderFiles());
+    QVERIFY(next.takeBack());
+}
+
+void TestFolderJournal::aFileSystemWithoutModesTakesTheRun_data()
+{
+    // What the file system answers a mode change.
+    QTest::addColumn<int>("error");
+    QTest::newRow("not implemented (a FAT through FUSE)") << ENOSYS;
+    QTest::newRow("not permitted (FAT)") << EPERM;
+    QTest::newRow("not supported (a share)") << EOPNOTSUPP;
+}
+
+// A file system that keeps no modes cannot give the journal its mode: that is no reason to
+// refuse the run. Nor could a hold folder show there that it is the run's own: the run's
+// files are proved by their bytes, and a killed run is taken back all the same.
+void TestFolderJournal::aFileSystemWithoutModesTakesTheRun()
+{
+    QFETCH(int, error);
+    QTemporaryDir dir;
+    const auto noFault = qScopeGuard([] { ETSafeFile::setFaultForTests(std::nullopt); });
+    ETSafeFile::Fault fault{dir.path() + QLatin1Char('/'), -1, error};
+    fault.withoutModes = true;
+    ETSafeFile::setFaultForTests(fault);
+    const QString order = dir.filePath(QStringLiteral("order.txt"));
+    QVERIFY(killedOnceMade(dir.path(), order, "neue Bestellung"));
+    QCOMPARE(holdFolderOf(dir.path()), QString());
+    ETFolderJournal next;
+    QString told;
+    QVERIFY2(next.begin(dir.path(), &told), qPrintable(told));
+    QCOMPARE(folderFiles(dir.path()), FolderFiles());
+    QVERIFY(ETFileHandler().writeFiles({{QFileInfo(order), "Bestellung"}}, nullptr, nullptr, nullptr, &next));
+    QCOMPARE(FileTree::entries(dir.path()), QStringList{QStringLiteral("order.txt")});
+}
+
+void TestFolderJournal::anEarlierFileNotBackKeepsTheJournal_data()
+{
+    // The file system gives no second names: the earlier file moved to its spare name.
+    QTest::addColumn<bool>("withoutSecondNames");
+    // What the log says of the spare.
+    QTest::addColumn<QString>("spareTold");
+    // The run's own file in the target's place is not known as the run's either.
+    QTest::addColumn<bool>("madeTold");
+    QTest::newRow("the hold folder removed since")
+        << false << "may be the earlier file of .*/order\\.txt that was kept aside, which the run cannot prove" << true;
+    // As a FAT through FUSE may show another time once the name changed.
+    QTest::newRow("without second names, another time of the spare since")
+        << true << "is not the earlier file of .*/order\\.txt that was kept aside" << false;
+}
+
+// A killed run had kept the earlier order aside and put its own in place. Where the spare
+// cannot be put back, the earlier file is not under its name again: the take-back cannot
+// finish, so the journal stays with what a later run needs, and the log says what stays.
+// Once the customer puts the earlier file back, the next run goes on.
+void TestFolderJournal::anEarlierFileNotBackKeepsTheJournal()
+{
+    QFETCH(bool, withoutSecondNames);
+    QFETCH(QString, spareTold);
+    QFETCH(bool, madeTold);
+    QTemporaryDir dir;
+    const auto noFault = qScopeGuard([] { ETSafeFile::setFaultForTests(std::nullopt); });
+    if (withoutSecondNames) {
+        ETSafeFile::Fault fault{dir.path() + QLatin1Char('/'), -1};
+        fault.withoutHardLinks = true;
+        ETSafeFile::setFaultForTests(fault);
+    }
+    const QString order = dir.filePath(QStringLiteral("order.txt"));
+    QVERIFY(LumoTest::writeFile(order, "frühere Bestellung"));
+    QString spare;
+    {
+        ETFolderJournal killed;
+        QString error;
+        QVERIFY2(killed.begin(dir.path(), &error), qPrintable(error));
+        QVERIFY(killed.noteTarget(order));
+        int keepError = 0;
+        spare = ETSafeFile::keepAside(order, &keepError, &killed);
+        QVERIFY(!spare.isEmpty());
+        QFile made(order + QStringLiteral(".neu"));
+        QVERIFY(made.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        QCOMPARE(made.write("neue Bestellung"), 15);
+        QVERIFY(made.flush());
+        QVERIFY(killed.noteMade(order, made.handle()));
+        QCOMPARE(::rename(QFile::encodeName(made.fileName()).constData(), QFile::encodeName(order).constData()), 0);
+    }
+    if (withoutSecondNames) {
+        struct stat kept {};
+        QCOMPARE(::stat(QFile::encodeName(spare).constData(), &kept), 0);
+        const struct timespec later[] = {kept.st_atim, {kept.st_mtim.tv_sec + 2, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(spare).constData(), later, 0), 0);
+    } else {
+        QVERIFY(QDir(holdFolderOf(dir.path())).removeRecursively());
+    }
+    const QByteArray journal = FileTree::read(dir.filePath(ETFolderJournal::fileName()));
+    const FolderFiles left = folderFiles(dir.path());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^.*/order\\.txt\\.[A-Za-z0-9]{6} %1; it is left as it "
+                                                                         "is$")
+                                                              .arg(spareTold)));
+    if (madeTold)
+        expectLeftAsNotTheRuns(QStringLiteral("order\\.txt"));
+    {
+        ETFolderJournal next;
+        QString error;
+        QVERIFY(!next.begin(dir.path(), &error));
+        QCOMPARE(error, QStringLiteral("what an unfinished run left in %1 could not all be taken back")
+                            .arg(QFileInfo(dir.path()).canonicalFilePath()));
+    }
+    QCOMPARE(FileTree::read(dir.filePath(ETFolderJournal::fileName())), journal);
+    QCOMPARE(FileTree::read(spare), QByteArray("frühere Bestellung"));
+    QCOMPARE(folderFiles(dir.path()).value(QFileInfo(spare).fileName()), left.value(QFileInfo(spare).fileName()));
+    QCOMPARE(::rename(QFile::encodeName(spare).constData(), QFile::encodeName(order).constData()), 0);
+    // The earlier file back with another time is not the one noted as the run's file either.
+    if (withoutSecondNames)
+        expectLeftAsNotTheRuns(QStringLiteral("order\\.txt"));
+    ETFolderJournal later;
+    QString error;
+    QVERIFY2(later.begin(dir.path(), &error), qPrintable(error));
+    QCOMPARE(folderFiles(dir.path()), (FolderFiles{{QStringLiteral("order.txt"), "frühere Bestellung"}}));
+    QVERIFY(later.takeBack());
+}
+
+void TestFolderJournal::aHoldFolderThatCannotGoWaits_data()
+{
+    QTest::addColumn<QByteArray>("journal");
+    // The earlier run's hold folder, made as the run makes it; none when empty.
+    QTest::addColumn<QString>("earlierHold");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("logged");
+    // Killed once its hold folder was made, before the note of it with the folder.
+    QTest::newRow("an earlier run's empty hold folder")
+        << QByteArray("lumo-journal 3 R {.}\nhold .lumo-journal-held-Ab3dE9\n") << ".lumo-journal-held-Ab3dE9"
+        << "^what an unfinished run left in .* could not all be taken back$"
+        << "^.*/\\.lumo-journal-held-Ab3dE9 could not be removed \\(.*\\); it is left as it is$";
+    // Killed while its first line was written: nothing to follow; this run's hold folder is
+    // what cannot be made.
+    QTest::newRow("this run's hold folder")
+        << QByteArray("lumo-jou") << QString()
+        << "^cannot make the folder .*/\\.lumo-journal-held-[A-Za-z0-9]{6}: Permission denied$" << QString();
+}
+
+// The folder was made read-only after a kill. An earlier run's hold folder that cannot go
+// keeps the journal that names it as it was, so that it goes once the folder is writable
+// again, and the failing step is named as it is.
+void TestFolderJournal::aHoldFolderThatCannotGoWaits()
+{
+    LUMO_RUN_UNPRIVILEGED();
+    QFETCH(QByteArray, journal);
+    QFETCH(QString, earlierHold);
+    QFETCH(QString, error);
+    QFETCH(QString, logged);
+    QTemporaryDir dir;
+    if (!earlierHold.isEmpty())
+        QCOMPARE(::mkdir(QFile::encodeName(dir.filePath(earlierHold)).constData(), 0700), 0);
+    journal = journalOf(dir.path(), journal);
+    QVERIFY(LumoTest::writeFile(dir.filePath(ETFolderJournal::fileName()), journal));
+    const auto writable = [&dir] {
+        return QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    const auto writableAgain = qScopeGuard(writable);
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    if (!logged.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(logged));
+    {
+        ETFolderJournal next;
+        QString told;
+        QVERIFY(!next.begin(dir.path(), &told));
+        QVERIFY2(QRegularExpression(error).match(told).hasMatch(), qPrintable(told));
+    }
+    if (!earlierHold.isEmpty())
+        QCOMPARE(FileTree::read(dir.filePath(ETFolderJournal::fileName())), journal);
+    QVERIFY(writable());
+    ETFolderJournal later;
+    QString told;
+    QVERIFY2(later.begin(dir.path(), &told), qPrintable(told));
     QVERIFY(later.takeBack());
     QCOMPARE(FileTree::entries(dir.path()), QStringList());
 }

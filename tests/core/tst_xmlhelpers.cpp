@@ -1011,10 +1011,11 @@ void TestXmlHelpers::aKilledSaveIsPutRightByTheNext()
     // Kept aside, linked, put in place, synced and noted, step by step.
     QVERIFY2(step > 5, qPrintable(QString::number(step)));
     // Only at the steps between the note of a temporary file's name and that of its file, once
-    // it is whole: the project's, at the second name that is to hold it and at the note; and
-    // where the file system gives no second name, the backup's copy at its note (the journal
-    // tries no second name after the first was refused).
-    QCOMPARE(temporariesLeft, named ? (withoutHardLinks ? 3 : 2) : 0);
+    // it is whole: the project's, at the note and at the second name that is to hold it; where
+    // the file system gives no second name, also at the note of its bytes that follows the
+    // refused second name, and the backup's copy at its note (the journal tries no second
+    // name after the first was refused).
+    QCOMPARE(temporariesLeft, named ? (withoutHardLinks ? 4 : 2) : 0);
 }
 
 LUMO_TEST(TestXmlHelpers)

@@ -23,6 +23,8 @@ private slots:
     void desktopEntryValidates();
     void projectTypesRegister();
     void installedProgramReadsItsResources();
+    void shippedProgramHoldsNoTestHooks_data();
+    void shippedProgramHoldsNoTestHooks();
 
 private:
     struct Run
@@ -274,6 +276,41 @@ void TestInstall::installedProgramReadsItsResources()
     const Run without = run(program, arguments, environment);
     QVERIFY(QDir().rename(resources + QStringLiteral(".away"), resources));
     QVERIFY2(without.output.contains(QLatin1String("Could not open config file")), qPrintable(without.output));
+}
+
+void TestInstall::shippedProgramHoldsNoTestHooks_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("shipped");
+    QTest::newRow("installed") << installed(QStringLiteral("bin/lumo")) << true;
+    // The one scripts/run starts.
+    QTest::newRow("built") << QStringLiteral(LUMO_SHIPPED_BINARY) << true;
+    // The tests' own program holds them, which shows that they would be found.
+    QTest::newRow("the tests' program") << LumoTest::lumoBinary() << false;
+}
+
+// The hooks through which the tests fail writes, syncs and journal notes, kill a run at a
+// chosen step or end a start after its first frame are read from the environment by the
+// tests' program only: the program the customer gets holds none of their names, neither as
+// bytes nor as a text of the toolkit's.
+void TestInstall::shippedProgramHoldsNoTestHooks()
+{
+    QFETCH(QString, program);
+    QFETCH(bool, shipped);
+    QFile file(program);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(program));
+    const QByteArray bytes = file.readAll();
+    const QStringList names{QStringLiteral("LUMO_TEST_SYNC_FAULT"),      QStringLiteral("LUMO_TEST_JOURNAL_FAULT"),
+                            QStringLiteral("LUMO_TEST_WRITE_FAULT"),     QStringLiteral("LUMO_TEST_WRITE_FAULT_ERROR"),
+                            QStringLiteral("LUMO_TEST_MODE_FAULT"),      QStringLiteral("LUMO_TEST_KILL_AT"),
+                            QStringLiteral("LUMO_EXIT_AFTER_FIRST_FRAME")};
+    for (const QString &name : names) {
+        const QByteArray wide(reinterpret_cast<const char *>(name.utf16()), name.size() * 2);
+        const bool held = bytes.contains(name.toLatin1()) || bytes.contains(wide);
+        QVERIFY2(held != shipped, qPrintable(name));
+    }
+    if (shipped)
+        QVERIFY(!bytes.contains("LUMO_TEST_"));
 }
 
 LUMO_TEST(TestInstall)

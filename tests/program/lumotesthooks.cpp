@@ -1,0 +1,68 @@
+// The hooks of the program that the tests and the start-up benchmark run: the shipped
+// program's own code, with what they need set from its environment before the program starts.
+// The program that is installed, and the one scripts/run starts, hold none of these names.
+//
+//   LUMO_TEST_WRITE_FAULT=<prefix>    every file written below the prefix fails at once
+//   LUMO_TEST_JOURNAL_FAULT=<prefix>  every journal note of a name below the prefix fails
+//   LUMO_TEST_SYNC_FAULT=<prefix>     the next sync of a folder for a file below it fails
+//   LUMO_TEST_MODE_FAULT=<prefix>     every mode change below it fails, as on FAT
+//   LUMO_TEST_WRITE_FAULT_ERROR=<n>   the error of those faults (ENOSPC; ENOSYS for modes)
+//   LUMO_TEST_KILL_AT=<n>:<prefix>    the run dies before its step n below the prefix
+//   LUMO_EXIT_AFTER_FIRST_FRAME=1     the GUI ends once its main window painted a frame
+
+#include "app/lumoapplication.h"
+#include "core/etsafefile.h"
+
+#include <cerrno>
+
+namespace {
+
+std::optional<ETSafeFile::Fault> lumoTestFault()
+{
+    const QString notes = qEnvironmentVariable("LUMO_TEST_JOURNAL_FAULT");
+    const QString syncs = qEnvironmentVariable("LUMO_TEST_SYNC_FAULT");
+    const QString modes = qEnvironmentVariable("LUMO_TEST_MODE_FAULT");
+    const QString files = qEnvironmentVariable("LUMO_TEST_WRITE_FAULT");
+    ETSafeFile::Fault fault;
+    if (!notes.isEmpty()) {
+        fault.pathPrefix = notes;
+        fault.journalNotes = true;
+    } else if (!syncs.isEmpty()) {
+        fault.pathPrefix = syncs;
+        fault.folderSyncs = true;
+    } else if (!modes.isEmpty()) {
+        fault.pathPrefix = modes;
+        fault.withoutModes = true;
+        fault.error = ENOSYS;
+    } else if (!files.isEmpty()) {
+        fault.pathPrefix = files;
+    } else {
+        return std::nullopt;
+    }
+    bool given = false;
+    const int error = qEnvironmentVariableIntValue("LUMO_TEST_WRITE_FAULT_ERROR", &given);
+    if (given && error > 0)
+        fault.error = error;
+    return fault;
+}
+
+struct LumoTestHooks
+{
+    LumoTestHooks()
+    {
+        ETSafeFile::setFaultForTests(lumoTestFault());
+        const QString killAt = qEnvironmentVariable("LUMO_TEST_KILL_AT");
+        const qsizetype colon = killAt.indexOf(QLatin1Char(':'));
+        bool ok = false;
+        const int step = colon > 0 ? killAt.left(colon).toInt(&ok) : -1;
+        if (ok && step >= 0)
+            ETSafeFile::setKillAtForTests(step, killAt.mid(colon + 1));
+        LumoApplication::setExitAfterFirstFrame(qEnvironmentVariableIntValue("LUMO_EXIT_AFTER_FIRST_FRAME") == 1);
+    }
+};
+
+// Before main: the faults and the kill point hold from the program's first file on. What
+// they set is initialised before any code runs.
+const LumoTestHooks lumoTestHooks;
+
+} // namespace
