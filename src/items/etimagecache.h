@@ -72,7 +72,8 @@ public:
     // that every picture is measured on a picture made the same way. The decode also gives
     // the thumbnail; each of the two is stored in its class (2 and 1) unless the class holds
     // a picture of the photo already, so the measures taken on the thumbnail need no decode
-    // of their own. Null when the file cannot be read (the photo is then marked broken).
+    // of their own. Null when the file cannot be read (the photo is then marked broken), and
+    // when its door refused the window's thread (ETPictureFileDoor): nothing is kept then.
     QImage loadMeasureImage(ETImage *photo);
     // What loadMeasureImage keeps of its decode, for one made elsewhere (ETPhotoLooks::measure)
     // of the photo's file as it stood at asRead: each picture in its class unless the class

@@ -6,12 +6,14 @@
 #include "core/etquithandler.h"
 #include "core/etshutdown.h"
 #include "core/etthreadcount.h"
+#include "core/etthreadlook.h"
 #include "core/ettesthook.h"
 #include "items/etimageloader.h"
 #include "items/etimagemetadata.h"
 #include "items/etthumbnailfactory.h"
 #include "items/imageeffects.h"
 #include "platform/jpegcodec/etpegasus.h"
+#include "platform/picturebasics/etpicturefiledoor.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -538,25 +540,32 @@ QImage ETImageCacheThread::doJob(const ETImageCacheThreadJob &job, ETImageMetaDa
         return QImage();
     }
     ETFileStamp asRead;
-    const QImage picture = readJob(m_reader, job, metadata, &asRead);
+    bool refused = false;
+    const QImage picture = readJob(m_reader, job, metadata, &asRead, &refused);
     // A thread nobody joins that asked (the colour sorter's loader, a look-alike search) may
     // have been left behind in a share at the program's end: back after the program has gone,
     // it stays, as a decoder does.
     if (ETThreadCount::onDetachedThread())
         cacheThreadStayOnceTheProgramIsGone();
-    emit imageLoaded(job.photo, picture, job.sizeClass, job.effects, asRead);
+    // Its file is being read elsewhere and does not answer: not damaged.
+    if (refused)
+        emit noAnswer(job.photo, job.sizeClass);
+    else
+        emit imageLoaded(job.photo, picture, job.sizeClass, job.effects, asRead);
     return picture;
 }
 
 QImage ETImageCacheThread::readJob(const Reader &reader, const ETImageCacheThreadJob &job, ETImageMetaData *metadata,
-                                   ETFileStamp *asRead)
+                                   ETFileStamp *asRead, bool *refused)
 {
     // The loaders always get a record, so that they can report the EXIF orientation.
     ETImageMetaData scratch;
     ETImageMetaData *record = metadata ? metadata : &scratch;
     // Taken before the read: a file made whole while it is read is no longer the one that failed.
     *asRead = ETFileStamp::of(job.path);
+    const quint64 refusals = ETPictureFileDoor::refusals();
     QImage picture = reader(job, record);
+    *refused = picture.isNull() && ETPictureFileDoor::refusals() != refusals;
     if (picture.isNull()) {
         // The loaders have told about the file.
         qCDebug(lumoItems, "Fehler bei ETImageCacheThread::doJob(ETImageCacheThreadJob & job). QImage ist NULL ");
@@ -573,10 +582,11 @@ void ETImageCacheThread::decodeOn(const std::shared_ptr<Outlet> &outlet, const R
 {
     QImage picture;
     ETFileStamp asRead;
+    bool refused = false;
     const bool gone = job.photo.isNull();
     if (!gone) {
         tid.store(::gettid());
-        picture = readJob(reader, job, nullptr, &asRead);
+        picture = readJob(reader, job, nullptr, &asRead, &refused);
         tid.store(0);
     }
     cacheThreadStayOnceTheProgramIsGone();
@@ -586,7 +596,8 @@ void ETImageCacheThread::decodeOn(const std::shared_ptr<Outlet> &outlet, const R
         return;
     if (gone)
         qWarning("ETImageCacheThread::doJob etImage war NULL");
-    outlet->owner->decodeEnded(id, job, picture, asRead, !gone);
+    // Refused at the file's door as the program ends: no damage to tell.
+    outlet->owner->decodeEnded(id, job, picture, asRead, !gone && !refused);
 }
 
 void ETImageCacheThread::decodeEnded(quint64 id, const ETImageCacheThreadJob &job, const QImage &picture,
@@ -899,13 +910,7 @@ bool ETImageCacheThread::waitsForItsFile(const Decode &decode, qint64 elapsed)
         return false;
     if ((qint64(used.tv_sec) * 1000 + used.tv_nsec / 1000000) * 4 >= elapsed)
         return false;
-    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.read(512);
-    const qsizetype end = line.lastIndexOf(')');
-    const char state = end >= 0 && end + 2 < line.size() ? line.at(end + 2) : 'R';
-    return state == 'S' || state == 'D';
+    return ETThreadLook::sleeps(tid);
 }
 
 bool ETImageCacheThread::roomForAnother() const

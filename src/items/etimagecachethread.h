@@ -177,8 +177,10 @@ public:
     QImage loadNow(ETImage *photo, ETImageCacheSizeDescription sizeClass, ETImageMetaData *metadata,
                    ETImageFXs effects = 0);
     // Loads one picture, turned by its EXIF orientation and with the job's effects, announces
-    // it by imageLoaded (also when it is null) and returns it. A job whose photo is gone is
-    // dropped with a warning. The metadata, when given, takes the file's EXIF facts.
+    // it by imageLoaded (also when it is null; by noAnswer when the file's door refused the
+    // window's thread, as another reads the file and it does not answer) and returns it. A job
+    // whose photo is gone is dropped with a warning. The metadata, when given, takes the
+    // file's EXIF facts.
     QImage doJob(const ETImageCacheThreadJob &job, ETImageMetaData *metadata);
 
     // Ends the thread: queued jobs are dropped, the decodes under way are left to end by
@@ -278,9 +280,10 @@ private:
     // decode without telling the hook.
     static QImage decodeFile(const ETImageCacheThreadJob &job, ETImageMetaData *metadata);
     // The job's picture through the reader, made ready for display; asRead gets the file's
-    // stamp taken before it was read.
+    // stamp taken before it was read, refused whether the picture is null because the file's
+    // door refused the thread (ETPictureFileDoor).
     static QImage readJob(const Reader &reader, const ETImageCacheThreadJob &job, ETImageMetaData *metadata,
-                          ETFileStamp *asRead);
+                          ETFileStamp *asRead, bool *refused);
     // Under the queue mutex: the next job that may start now, taken off its queue; those that
     // may not are parked on the way.
     bool takeNextJob(ETImageCacheThreadJob *job);
