@@ -38,7 +38,8 @@ class ETImageMetaData;
 // A picture that arrives is stored and announced by the photo's imageDataChanged; a picture
 // that cannot be read marks the photo broken and is not stored. A photo whose file does not
 // answer (doesNotAnswer) is shown as such ("midres_no_answer.png") instead of "not ready"
-// until its picture comes, and the photo announces the change.
+// until its picture comes, and the photo announces the change once: a view that asks for it
+// again at every paint queues nothing more and is told nothing more meanwhile.
 //
 // The object lives on the GUI thread, where the loader thread's pictures arrive; requests may
 // come from any thread (preparation jobs ask synchronously), so every access to the class

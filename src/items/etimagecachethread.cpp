@@ -281,6 +281,14 @@ void ETImageCacheThread::addJob(ETImage *photo, ETImageCacheSizeDescription size
         const int waiting = queuedPriority(job);
         if (waiting > priority)
             return;
+        // Parked until its file or folder is free, and told not to answer where that is why: a
+        // list that paints it again at every answer leaves it there, so that it is not told
+        // again and again.
+        const auto parked = m_queuedAt.find(keyOf(job));
+        if (waiting >= 0 && parked->parked) {
+            parked->priority = priority;
+            return;
+        }
         if (waiting >= 0)
             unqueue(job, waiting);
         if (!m_requestOpen) {
@@ -952,9 +960,10 @@ void ETImageCacheThread::unpark(const QString &key)
     m_parked.erase(parked);
     // Back in their queues in the order they were asked for.
     for (const ETImageCacheThreadJob &job : jobs) {
-        const auto entry = m_queuedAt.constFind(keyOf(job));
-        if (entry == m_queuedAt.cend() || !entry->photo || entry->photo != job.photo)
+        const auto entry = m_queuedAt.find(keyOf(job));
+        if (entry == m_queuedAt.end() || !entry->photo || entry->photo != job.photo)
             continue;
+        entry->parked = false;
         QList<ETImageCacheThreadJob> &queue = m_queues[entry->priority];
         const auto place = std::upper_bound(queue.begin(), queue.end(), job.request,
                                             [](quint64 request, const ETImageCacheThreadJob &queued) {
@@ -989,6 +998,9 @@ bool ETImageCacheThread::takeNextJob(ETImageCacheThreadJob *job)
                 // not looked through again and again.
                 if (waitsFor == cacheThreadHeldBackKey() || fileWaits(waitsFor))
                     answerNothing(queue.at(index));
+                const auto entry = m_queuedAt.find(keyOf(queue.at(index)));
+                if (entry != m_queuedAt.end() && entry->photo == queue.at(index).photo)
+                    entry->parked = true;
                 m_parked[waitsFor].append(queue.takeAt(index));
                 --end;
             }

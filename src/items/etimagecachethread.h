@@ -263,6 +263,9 @@ private:
     {
         int priority = 0;
         QPointer<ETImage> photo;
+        // Parked until its file or folder is free (m_parked): asked for again meanwhile, it
+        // stays there.
+        bool parked = false;
     };
     struct JobKey
     {

@@ -81,6 +81,7 @@ private slots:
     void aFurtherShareCostsOneRead_data();
     void aFurtherShareCostsOneRead();
     void anAwaitedPictureGoesPastAFileThatDoesNotAnswer();
+    void aFileThatDoesNotAnswerCostsNothingWhileItWaits();
     void desktopThumbnailIsNotTurnedAgain_data();
     void desktopThumbnailIsNotTurnedAgain();
 
@@ -761,6 +762,39 @@ void TestImageCache::anAwaitedPictureGoesPastAFileThatDoesNotAnswer()
     QTRY_VERIFY(cache->contains(slow, ETImageCacheMidRes));
     QVERIFY(!told.isEmpty());
     QCOMPARE(decodes.reads(QStringLiteral("slow.jpg")), 2);
+}
+
+// A card paints its picture again at every word of it, as the print order's do, in a size
+// whose picture is not the one being read: once told that the file does not answer, the card
+// is told nothing more, and asks for nothing more, until the file answers.
+void TestImageCache::aFileThatDoesNotAnswerCostsNothingWhileItWaits()
+{
+    const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{1, 100});
+    const QString slowFile = PhotoFixture::writePicture(*m_dir, QStringLiteral("slow.jpg"),
+                                                        PhotoFixture::markedPicture({640, 480}, Qt::red));
+    HeldDecodes decodes(QStringLiteral("slow.jpg"));
+    ETImage *slow = ETItemRegistry::imageForFile(QFileInfo(slowFile));
+    ETImageCache *cache = ETImageCache::instance();
+    QSignalSpy told(slow, &ETImage::imageDataChanged);
+    QObject card;
+    const auto paint = [slow] {
+        slow->scaledImageEx(QSize(300, 300), Qt::SmoothTransformation, Qt::KeepAspectRatio, 2, 0, nullptr);
+    };
+    connect(slow, &ETImage::imageDataChanged, &card, paint);
+    slow->thumbnail(2);
+    QTRY_VERIFY(cache->doesNotAnswer(slow));
+    paint();
+    // Quiet within a few turns: told at most once of each of the two pictures asked for.
+    int turns = 0;
+    while (told.wait(300) && ++turns < 5) {
+    }
+    QVERIFY2(turns < 5, qPrintable(QString::number(told.count())));
+    QVERIFY(told.count() <= 2);
+    QCOMPARE(imageCacheTestQueuedJobs(), 1);
+
+    decodes.release();
+    QTRY_VERIFY(cache->contains(slow, ETImageCacheMidRes));
+    QVERIFY(!cache->doesNotAnswer(slow));
 }
 
 void TestImageCache::desktopThumbnailIsNotTurnedAgain_data()
