@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -82,6 +83,7 @@ private slots:
     void aFurtherShareCostsOneRead();
     void anAwaitedPictureGoesPastAFileThatDoesNotAnswer();
     void aFileThatDoesNotAnswerCostsNothingWhileItWaits();
+    void aShareThatAnswersSlowlyIsBeingRead();
     void desktopThumbnailIsNotTurnedAgain_data();
     void desktopThumbnailIsNotTurnedAgain();
 
@@ -605,23 +607,31 @@ void TestImageCache::aShareThatDoesNotAnswerIsAskedOnce()
 void TestImageCache::everyFileThatAnswersComes_data()
 {
     QTest::addColumn<int>("mostWaiting");
+    QTest::addColumn<int>("everyHangs");
     QTest::addColumn<QStringList>("comeWhileHeld");
     QTest::addColumn<QStringList>("notRead");
-    QTest::newRow("six that do not answer of eight that may")
-        << 8 << QStringList{"h02", "h04", "h06", "h08", "h10", "h12"} << QStringList{};
-    QTest::newRow("the most that may wait reached at the fourth")
-        << 4 << QStringList{"h02", "h04", "h06"} << QStringList{"h08", "h09", "h10", "h11", "h12"};
+    const QStringList even{"h02", "h04", "h06", "h08", "h10", "h12"};
+    QTest::newRow("six that do not answer of eight that may") << 8 << 2 << even << QStringList{};
+    QTest::newRow("past the most that may wait, the share's files are still read")
+        << 4 << 2 << even << QStringList{};
+    QTest::newRow("at most four times the most wait at all")
+        << 1 << 2 << QStringList{"h02", "h04", "h06"} << QStringList{"h08", "h09", "h10", "h11", "h12"};
+    QTest::newRow("a share that answers nothing costs one read past the most")
+        << 4 << 1 << QStringList{} << QStringList{"h06", "h07", "h08", "h09", "h10", "h11", "h12"};
 }
 
-// A share whose odd files do not answer while the even ones answer at once, its twelve
-// pictures painted in their list again and again, a local picture after them: each file that
-// does not answer is read once and set aside, and the files after it are read one at a time,
-// so that every file that answers comes. Once as many reads wait as may, the share's other
-// files wait with them; every picture that is not coming is shown as not answering, and the
-// local picture still comes. Once the share answers, every picture comes, each file read once.
+// A share whose odd files (or all) do not answer while the even ones answer at once, its
+// twelve pictures painted in their list again and again, a local picture after them: each
+// file that does not answer is read once and set aside, and the files after it are read one
+// at a time, so that every file that answers comes. Once as many reads wait as may, the share
+// is read further only while no more of its reads wait than answered since, and no further
+// once four times as many wait: the files not read then wait with them. Every picture that is
+// not coming is shown as not answering, and the local picture still comes. Once the share
+// answers, every picture comes, each file read once.
 void TestImageCache::everyFileThatAnswersComes()
 {
     QFETCH(int, mostWaiting);
+    QFETCH(int, everyHangs);
     QFETCH(QStringList, comeWhileHeld);
     QFETCH(QStringList, notRead);
     // One lane, so that nothing comes but for the reads that wait moving aside; a patience no
@@ -640,7 +650,9 @@ void TestImageCache::everyFileThatAnswersComes()
     const QString localFile = PhotoFixture::writePicture(*m_dir, QStringLiteral("local.jpg"),
                                                          PhotoFixture::markedPicture({160, 120}, Qt::blue));
     ETImage *local = ETItemRegistry::imageForFile(QFileInfo(localFile));
-    const auto hangs = [](const QString &name) { return name.mid(1).toInt() % 2 == 1; };
+    const auto hangs = [everyHangs](const QString &name) {
+        return name.startsWith(QLatin1Char('h')) && name.mid(1).toInt() % everyHangs == 1 % everyHangs;
+    };
     HeldDecodes decodes([&hangs](const QString &path) { return hangs(QFileInfo(path).baseName()); });
     QHash<QString, std::shared_ptr<QSignalSpy>> told;
     for (ETImage *photo : photos)
@@ -795,6 +807,44 @@ void TestImageCache::aFileThatDoesNotAnswerCostsNothingWhileItWaits()
     decodes.release();
     QTRY_VERIFY(cache->contains(slow, ETImageCacheMidRes));
     QVERIFY(!cache->doesNotAnswer(slow));
+}
+
+// A share every read of which takes a while but answers: once one of its files has answered,
+// its other pictures are on their way, read one after the other, and none is shown as not
+// answering meanwhile.
+void TestImageCache::aShareThatAnswersSlowlyIsBeingRead()
+{
+    const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{1, 100});
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("share")));
+    QList<ETImage *> photos;
+    for (int i = 1; i <= 5; ++i) {
+        const QString file = PhotoFixture::writePicture(*m_dir, QStringLiteral("share/s%1.jpg").arg(i),
+                                                        PhotoFixture::markedPicture({160, 120}, Qt::red));
+        photos.append(ETItemRegistry::imageForFile(QFileInfo(file)));
+    }
+    HeldDecodes decodes([](const QString &path) { return path.contains(QStringLiteral("/share/")); });
+    decodes.holdAtMost(std::chrono::milliseconds(600));
+    ETImageCache *cache = ETImageCache::instance();
+    photos.first()->thumbnail(2);
+    QTRY_VERIFY(cache->contains(photos.first(), ETImageCacheThumbnail));
+
+    QStringList notAnswering;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, &watch, [&] {
+        for (ETImage *photo : std::as_const(photos)) {
+            if (cache->doesNotAnswer(photo) && !notAnswering.contains(photo->fileInfo().fileName()))
+                notAnswering.append(photo->fileInfo().fileName());
+        }
+    });
+    watch.start();
+    for (ETImage *photo : std::as_const(photos))
+        photo->thumbnail(2);
+    for (ETImage *photo : std::as_const(photos))
+        QTRY_VERIFY_WITH_TIMEOUT(cache->contains(photo, ETImageCacheThumbnail), 10000);
+    QVERIFY2(notAnswering.isEmpty(), qPrintable(notAnswering.join(QLatin1Char(' '))));
+    for (int i = 1; i <= 5; ++i)
+        QCOMPARE(decodes.reads(QStringLiteral("s%1.jpg").arg(i)), 1);
 }
 
 void TestImageCache::desktopThumbnailIsNotTurnedAgain_data()
