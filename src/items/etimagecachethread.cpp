@@ -909,6 +909,12 @@ QDeadlineTimer ETImageCacheThread::moveOverdueAside()
             lookAgainIn(m_limits.patienceMs - elapsed);
             continue;
         }
+        // Its thread has not begun to read yet (a loaded machine), or has read: it keeps its
+        // lane, as another decode would wait for a processor as well.
+        if (decode.tid->load() <= 0) {
+            lookAgainIn(patience);
+            continue;
+        }
         if (elapsed >= decode.lookAt) {
             // What its reads brought since the last look: a file whose reads come, however
             // slowly, answers.

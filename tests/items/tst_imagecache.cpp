@@ -725,7 +725,12 @@ void TestImageCache::aFurtherShareCostsOneRead()
         return !path.contains(QStringLiteral("/local/")) && !path.endsWith(QStringLiteral("b2.jpg"));
     });
     ETImageCache *cache = ETImageCache::instance();
-    for (ETImage *photo : photos)
+    // The first share's reads are found waiting first: a decoder slow to start (a loaded
+    // machine) would otherwise leave its lane to the other share before that is known.
+    for (ETImage *photo : photos.mid(0, 2))
+        photo->thumbnail(2);
+    QTRY_COMPARE(ETImageCacheThread::instance()->decodesWaitingForFiles(), 2);
+    for (ETImage *photo : photos.mid(2))
         photo->thumbnail(2);
     QTRY_VERIFY(cache->contains(photos.at(4), ETImageCacheThumbnail));
     QTRY_VERIFY(cache->contains(photos.at(5), ETImageCacheThumbnail));
