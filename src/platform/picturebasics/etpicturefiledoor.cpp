@@ -84,21 +84,22 @@ qint64 doorThreadTimeNs(pthread_t thread)
 bool doorWindowWaits(std::unique_lock<std::mutex> &lock, const QString &key)
 {
     DoorState &state = doorState();
-    const DoorEntry reader = state.entries.value(key);
-    qint64 used = doorThreadTimeNs(reader.reader);
+    const pthread_t reader = state.entries.value(key).reader;
+    const int tid = state.entries.value(key).tid;
+    qint64 used = doorThreadTimeNs(reader);
     auto still = std::chrono::steady_clock::now();
     for (;;) {
         state.left.wait_for(lock, kDoorWindowLook);
         const auto entry = state.entries.constFind(key);
-        if (entry == state.entries.cend() || !::pthread_equal(entry->reader, reader.reader))
+        if (entry == state.entries.cend() || !::pthread_equal(entry->reader, reader))
             return true;
         if (state.ended)
             return false;
-        const qint64 now = doorThreadTimeNs(reader.reader);
-        if (now != used || now < 0) {
+        const qint64 now = doorThreadTimeNs(reader);
+        if (now != used) {
             used = now;
             still = std::chrono::steady_clock::now();
-        } else if (std::chrono::steady_clock::now() - still >= kDoorWindowPatience && ETThreadLook::sleeps(reader.tid)) {
+        } else if (std::chrono::steady_clock::now() - still >= kDoorWindowPatience && ETThreadLook::sleeps(tid)) {
             return false;
         }
     }
