@@ -77,7 +77,7 @@ ETExifInfo fileHandlerExifOf(const QFileInfo &picture)
         return exif;
     ETExifParser parser(&exif);
     parser.readPicture(file);
-    std::fclose(file);
+    closePictureFile(file);
     exif.width = 0;
     exif.height = 0;
     if (!parser.refusal().isEmpty())
@@ -206,8 +206,11 @@ bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target, E
             *failure = ETWriteFailure{target.absoluteFilePath(), QStringLiteral("its folder cannot be made")};
         return false;
     }
+    // A picture is copied through its door, as it is read: a share that does not answer is
+    // not asked twice.
+    const ETPictureFileDoor::Pass pass = ETPictureFileDoor::enter(source.absoluteFilePath());
     QFile in(source.absoluteFilePath());
-    if (!in.open(QIODevice::ReadOnly))
+    if (!pass.holds() || !in.open(QIODevice::ReadOnly))
         return false;
     // A short name of its own: the target's name plus a suffix could pass the file system's
     // limit of 255 bytes per name.

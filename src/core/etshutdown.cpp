@@ -4,6 +4,7 @@
 #include "core/etlogging.h"
 #include "core/etquithandler.h"
 #include "core/etrundirectory.h"
+#include "platform/picturebasics/etpicturefiledoor.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -49,6 +50,9 @@ void ETShutdown::runSteps()
             return;
         s_stepsStarted = true;
     }
+    // A thread the steps join may wait at a picture file's door behind a share that does not
+    // answer: it is let go.
+    ETPictureFileDoor::endWaits();
     // By index and without the lock: a handler may still register another one.
     for (qsizetype i = 0; ETQuitHandler *handler = quitHandlerAt(i); ++i)
         handler->aboutToQuit();
@@ -125,4 +129,5 @@ void ETShutdown::resetForTests()
     }
     ETJobThread::resetForTests();
     ETRunDirectory::resetForTests();
+    ETPictureFileDoor::reopen();
 }

@@ -6,7 +6,8 @@ class ETQuitHandler;
 
 // The one way the program ends. Whatever ends it (the main window's close, a termination
 // request of the system, a fatal configuration error, the end of a batch run), the same
-// shut-down steps run, once: the quit handlers in the order they registered, then the job
+// shut-down steps run, once: the readers waiting at a picture file's door are let go (no one
+// waits there from then on), the quit handlers run in the order they registered, then the job
 // thread is stopped and joined, then the run directory is removed for good. The thread
 // goes first so that no queued copy writes into the run directory after it is gone.
 //

@@ -52,7 +52,7 @@ ETExifReader::ETExifReader(const QFileInfo &file)
         return;
     }
     readFrom(handle, file, nullptr);
-    std::fclose(handle);
+    closePictureFile(handle);
 }
 
 ETExifReader::ETExifReader(FILE *handle, const QFileInfo &file, QList<ETExifItem> *items)

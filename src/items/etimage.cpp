@@ -160,10 +160,9 @@ double ETImage::aspectRatio() const
 
 QDateTime ETImage::dateTime()
 {
-    lockItem();
-    const QDateTime captured = m_data->dateTime();
-    unlockItem();
-    return captured;
+    // Not under the item's lock, which the window's thread takes at every paint: the file may
+    // keep the reader waiting.
+    return m_data->dateTime();
 }
 
 void ETImage::setCaptureTime(const QDateTime &dateTime)

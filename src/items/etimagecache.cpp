@@ -11,6 +11,7 @@
 #include "items/etimagemetadata.h"
 #include "items/etthumbnailfactory.h"
 #include "items/etwindowdecodewait.h"
+#include "platform/picturebasics/etpicturefiledoor.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -235,11 +236,15 @@ QImage ETImageCache::loadMeasureImage(ETImage *photo)
     QImage picture;
     QImage thumbnail;
     const ETFileStamp asRead = ETFileStamp::of(photo->pictureFile());
+    const quint64 refusals = ETPictureFileDoor::refusals();
     {
         QMutexLocker sync(&m_syncMutex);
         ETImageCacheThread::decodeForMeasures(ETImageCacheThreadJob(photo, ETImageCacheMidRes, 0), &picture,
                                               &thumbnail);
     }
+    // Being read elsewhere, and not answering: nothing is known of the file.
+    if (picture.isNull() && ETPictureFileDoor::refusals() != refusals)
+        return picture;
     // The loaders have told about a file that cannot be read.
     if (picture.isNull())
         qCDebug(lumoItems, "Fehler bei ETImageCache::loadMeasureImage(ETImage * etImage). QImage ist NULL ");

@@ -38,7 +38,8 @@ class ETImageMetaData;
 // A picture that arrives is stored and announced by the photo's imageDataChanged; a picture
 // that cannot be read marks the photo broken and is not stored. A photo whose file does not
 // answer (doesNotAnswer) is shown as such ("midres_no_answer.png") instead of "not ready"
-// until its picture comes, and the photo announces the change.
+// until its picture comes, and the photo announces the change once: a view that asks for it
+// again at every paint queues nothing more and is told nothing more meanwhile.
 //
 // The object lives on the GUI thread, where the loader thread's pictures arrive; requests may
 // come from any thread (preparation jobs ask synchronously), so every access to the class
@@ -72,7 +73,8 @@ public:
     // that every picture is measured on a picture made the same way. The decode also gives
     // the thumbnail; each of the two is stored in its class (2 and 1) unless the class holds
     // a picture of the photo already, so the measures taken on the thumbnail need no decode
-    // of their own. Null when the file cannot be read (the photo is then marked broken).
+    // of their own. Null when the file cannot be read (the photo is then marked broken), and
+    // when its door refused the window's thread (ETPictureFileDoor): nothing is kept then.
     QImage loadMeasureImage(ETImage *photo);
     // What loadMeasureImage keeps of its decode, for one made elsewhere (ETPhotoLooks::measure)
     // of the photo's file as it stood at asRead: each picture in its class unless the class

@@ -6,12 +6,14 @@
 #include "core/etquithandler.h"
 #include "core/etshutdown.h"
 #include "core/etthreadcount.h"
+#include "core/etthreadlook.h"
 #include "core/ettesthook.h"
 #include "items/etimageloader.h"
 #include "items/etimagemetadata.h"
 #include "items/etthumbnailfactory.h"
 #include "items/imageeffects.h"
 #include "platform/jpegcodec/etpegasus.h"
+#include "platform/picturebasics/etpicturefiledoor.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -31,6 +33,8 @@ namespace {
 
 constexpr int kCacheThreadLowestPriority = 1;
 constexpr int kCacheThreadHighestPriority = 4;
+// How many of a folder's last reads tell how long its reads take.
+constexpr qsizetype kCacheThreadReadTimes = 5;
 const QSize kCacheThreadMidResSize(500, 500);
 
 QMutex s_cacheThreadMutex;
@@ -279,6 +283,14 @@ void ETImageCacheThread::addJob(ETImage *photo, ETImageCacheSizeDescription size
         const int waiting = queuedPriority(job);
         if (waiting > priority)
             return;
+        // Parked until its file or folder is free, and told not to answer where that is why: a
+        // list that paints it again at every answer leaves it there, so that it is not told
+        // again and again.
+        const auto parked = m_queuedAt.find(keyOf(job));
+        if (waiting >= 0 && parked->parked) {
+            parked->priority = priority;
+            return;
+        }
         if (waiting >= 0)
             unqueue(job, waiting);
         if (!m_requestOpen) {
@@ -498,9 +510,31 @@ int ETImageCacheThread::mostWaiting() const
     return std::max(1, m_limits.mostAside);
 }
 
+int ETImageCacheThread::mostWaitingAtAll() const
+{
+    return 4 * mostWaiting();
+}
+
+qint64 ETImageCacheThread::silentAfter(const QString &folder) const
+{
+    // The middle of the last reads' times: neither a file that was held for long nor one read
+    // from the share's cache tells how long its reads take.
+    QList<qint64> times = m_readTimes.value(folder);
+    if (times.isEmpty())
+        return m_limits.patienceMs;
+    std::sort(times.begin(), times.end());
+    return std::max<qint64>(m_limits.patienceMs, 4 * times.at(times.size() / 2));
+}
+
 bool ETImageCacheThread::heldBack(const QString &folder) const
 {
-    return m_slowFolders.contains(folder) && m_waitingDecodes >= mostWaiting();
+    if (!m_slowFolders.contains(folder) || m_waitingDecodes < mostWaiting())
+        return false;
+    // A share whose files answer is read further; one of whose reads more have been found
+    // waiting than have answered since the most waited, or any once the most wait that may at
+    // all, waits.
+    const PastTheMost past = m_pastTheMost.value(folder);
+    return m_waitingDecodes >= mostWaitingAtAll() || past.waiting > past.answered;
 }
 
 void ETImageCacheThread::answerNothing(const ETImageCacheThreadJob &job)
@@ -538,25 +572,32 @@ QImage ETImageCacheThread::doJob(const ETImageCacheThreadJob &job, ETImageMetaDa
         return QImage();
     }
     ETFileStamp asRead;
-    const QImage picture = readJob(m_reader, job, metadata, &asRead);
+    bool refused = false;
+    const QImage picture = readJob(m_reader, job, metadata, &asRead, &refused);
     // A thread nobody joins that asked (the colour sorter's loader, a look-alike search) may
     // have been left behind in a share at the program's end: back after the program has gone,
     // it stays, as a decoder does.
     if (ETThreadCount::onDetachedThread())
         cacheThreadStayOnceTheProgramIsGone();
-    emit imageLoaded(job.photo, picture, job.sizeClass, job.effects, asRead);
+    // Its file is being read elsewhere and does not answer: not damaged.
+    if (refused)
+        emit noAnswer(job.photo, job.sizeClass);
+    else
+        emit imageLoaded(job.photo, picture, job.sizeClass, job.effects, asRead);
     return picture;
 }
 
 QImage ETImageCacheThread::readJob(const Reader &reader, const ETImageCacheThreadJob &job, ETImageMetaData *metadata,
-                                   ETFileStamp *asRead)
+                                   ETFileStamp *asRead, bool *refused)
 {
     // The loaders always get a record, so that they can report the EXIF orientation.
     ETImageMetaData scratch;
     ETImageMetaData *record = metadata ? metadata : &scratch;
     // Taken before the read: a file made whole while it is read is no longer the one that failed.
     *asRead = ETFileStamp::of(job.path);
+    const quint64 refusals = ETPictureFileDoor::refusals();
     QImage picture = reader(job, record);
+    *refused = picture.isNull() && ETPictureFileDoor::refusals() != refusals;
     if (picture.isNull()) {
         // The loaders have told about the file.
         qCDebug(lumoItems, "Fehler bei ETImageCacheThread::doJob(ETImageCacheThreadJob & job). QImage ist NULL ");
@@ -573,10 +614,11 @@ void ETImageCacheThread::decodeOn(const std::shared_ptr<Outlet> &outlet, const R
 {
     QImage picture;
     ETFileStamp asRead;
+    bool refused = false;
     const bool gone = job.photo.isNull();
     if (!gone) {
         tid.store(::gettid());
-        picture = readJob(reader, job, nullptr, &asRead);
+        picture = readJob(reader, job, nullptr, &asRead, &refused);
         tid.store(0);
     }
     cacheThreadStayOnceTheProgramIsGone();
@@ -586,7 +628,8 @@ void ETImageCacheThread::decodeOn(const std::shared_ptr<Outlet> &outlet, const R
         return;
     if (gone)
         qWarning("ETImageCacheThread::doJob etImage war NULL");
-    outlet->owner->decodeEnded(id, job, picture, asRead, !gone);
+    // Refused at the file's door as the program ends: no damage to tell.
+    outlet->owner->decodeEnded(id, job, picture, asRead, !gone && !refused);
 }
 
 void ETImageCacheThread::decodeEnded(quint64 id, const ETImageCacheThreadJob &job, const QImage &picture,
@@ -599,7 +642,16 @@ void ETImageCacheThread::decodeEnded(quint64 id, const ETImageCacheThreadJob &jo
         if (decode != m_decodes.end()) {
             const QString folder = decode->folder;
             const bool waited = decode->waits;
-            const bool answeredInTime = decode->started.elapsed() < m_limits.patienceMs;
+            const qint64 took = decode->started.elapsed();
+            const bool answeredInTime = took < m_limits.patienceMs;
+            // A file of a share that answers while the most wait lets the share go on.
+            const bool pastTheMost = decode->pastTheMost || m_waitingDecodes >= mostWaiting();
+            if (pastTheMost && m_slowFolders.contains(folder)) {
+                PastTheMost &past = m_pastTheMost[folder];
+                past.waiting -= int(decode->pastTheMost);
+                ++past.answered;
+            }
+            noteReadTime(folder, took - decode->progressAt);
             m_decodes.erase(decode);
             if (--m_busyFiles[job.path] <= 0)
                 m_busyFiles.remove(job.path);
@@ -608,8 +660,6 @@ void ETImageCacheThread::decodeEnded(quint64 id, const ETImageCacheThreadJob &jo
                 --m_waitingDecodes;
                 if (--m_waitingInFolders[folder] <= 0)
                     m_waitingInFolders.remove(folder);
-                // The folders held back may go on.
-                unpark(cacheThreadHeldBackKey());
             } else if (--m_busyFolders[folder] <= 0) {
                 m_busyFolders.remove(folder);
             }
@@ -618,7 +668,11 @@ void ETImageCacheThread::decodeEnded(quint64 id, const ETImageCacheThreadJob &jo
             if (!waited && answeredInTime && !m_waitingInFolders.contains(folder)) {
                 m_slowFolders.remove(folder);
                 m_answeringFolders.insert(folder);
+                m_pastTheMost.remove(folder);
             }
+            // The folders held back may go on: fewer wait, or one of them has answered.
+            if (waited || pastTheMost)
+                unpark(cacheThreadHeldBackKey());
             unpark(folder);
         }
         if (const std::shared_ptr<Answer> answer = m_awaited.take(keyOf(job))) {
@@ -846,6 +900,7 @@ QDeadlineTimer ETImageCacheThread::moveOverdueAside()
         if (then < next)
             next = then;
     };
+    const qint64 patience = std::max(1, m_limits.patienceMs);
     qsizetype aside =
         std::count_if(m_decodes.cbegin(), m_decodes.cend(), [](const Decode &decode) { return decode.aside; });
     for (Decode &decode : m_decodes) {
@@ -854,13 +909,45 @@ QDeadlineTimer ETImageCacheThread::moveOverdueAside()
             lookAgainIn(m_limits.patienceMs - elapsed);
             continue;
         }
-        if (!decode.waits && elapsed >= decode.lookAt) {
-            if (waitsForItsFile(decode, elapsed)) {
-                // The other pictures of its folder are likely on the same share: the next of
-                // them starts, and one at a time.
-                decode.waits = true;
+        // Its thread has not begun to read yet (a loaded machine), or has read: it keeps its
+        // lane, as another decode would wait for a processor as well.
+        if (decode.tid->load() <= 0) {
+            lookAgainIn(patience);
+            continue;
+        }
+        if (elapsed >= decode.lookAt) {
+            // What its reads brought since the last look: a file whose reads come, however
+            // slowly, answers.
+            const qint64 read = ETThreadLook::readBytes(decode.tid->load());
+            if (read >= 0 && read != decode.readBytes) {
+                noteReadTime(decode.folder, elapsed - decode.progressAt);
+                decode.readBytes = read;
+                decode.progressAt = elapsed;
+                if (decode.waits)
+                    answersAgain(decode);
+            }
+            const qint64 silent = silentAfter(decode.folder);
+            if (!waitsForItsFile(decode, elapsed)) {
+                // A decode that computes now may wait for its file later.
+                decode.lookAt = elapsed + patience;
+            } else if (decode.waits || elapsed - decode.progressAt < silent) {
+                // On a slow share: its other pictures are read one at a time, this one first.
                 m_slowFolders.insert(decode.folder);
                 m_answeringFolders.remove(decode.folder);
+                // One that does not answer is looked at less often, for its reads to come.
+                decode.lookAt = decode.waits ? elapsed + 2 * patience
+                                             : std::min(decode.progressAt + silent, elapsed + patience);
+            } else {
+                // It does not answer. The other pictures of its folder are likely on the same
+                // share: the next of them starts, and one at a time.
+                decode.waits = true;
+                decode.lookAt = elapsed + 2 * patience;
+                m_slowFolders.insert(decode.folder);
+                m_answeringFolders.remove(decode.folder);
+                // Past the most that may wait, it counts against its share's going on.
+                decode.pastTheMost = m_waitingDecodes >= mostWaiting();
+                if (decode.pastTheMost)
+                    ++m_pastTheMost[decode.folder].waiting;
                 ++m_waitingDecodes;
                 ++m_waitingInFolders[decode.folder];
                 if (--m_busyFolders[decode.folder] <= 0)
@@ -870,23 +957,46 @@ QDeadlineTimer ETImageCacheThread::moveOverdueAside()
                 for (const ETImageCacheThreadJob &parked : m_parked.value(decode.job.path))
                     answerNothing(parked);
                 qCDebug(lumoItems, "the picture %s waits for its file", qPrintable(decode.job.path));
-            } else {
-                // A decode that computes now may wait for its file later.
-                decode.lookAt = elapsed + std::max(1, m_limits.patienceMs);
             }
         }
-        if (!decode.waits)
-            lookAgainIn(decode.lookAt - elapsed);
+        lookAgainIn(decode.lookAt - elapsed);
         // One that waits for its file leaves its lane to the folders that answer also past the
         // most moved aside, as the first of a folder not known to answer does once the most
-        // wait; twice as many wait before one keeps its lane.
-        const bool room = decode.waits ? m_waitingDecodes <= 2 * mostWaiting() : aside < m_limits.mostAside;
+        // wait; past the most that may wait at all, one keeps its lane.
+        const bool room =
+            decode.waits ? m_waitingDecodes <= mostWaitingAtAll() : aside < m_limits.mostAside;
         if (!decode.aside && room) {
             decode.aside = true;
             ++aside;
         }
     }
     return next;
+}
+
+void ETImageCacheThread::answersAgain(Decode &decode)
+{
+    // Its file answers after all: its picture is on its way, and it is its folder's read again.
+    decode.waits = false;
+    --m_waitingDecodes;
+    if (--m_waitingInFolders[decode.folder] <= 0)
+        m_waitingInFolders.remove(decode.folder);
+    if (decode.pastTheMost) {
+        --m_pastTheMost[decode.folder].waiting;
+        decode.pastTheMost = false;
+    }
+    ++m_busyFolders[decode.folder];
+    m_noAnswers.append(decode.job);
+    // The folders held back may go on.
+    unpark(cacheThreadHeldBackKey());
+    qCDebug(lumoItems, "the picture %s is being read again", qPrintable(decode.job.path));
+}
+
+void ETImageCacheThread::noteReadTime(const QString &folder, qint64 ms)
+{
+    QList<qint64> &times = m_readTimes[folder];
+    times.append(ms);
+    if (times.size() > kCacheThreadReadTimes)
+        times.removeFirst();
 }
 
 bool ETImageCacheThread::waitsForItsFile(const Decode &decode, qint64 elapsed)
@@ -899,13 +1009,7 @@ bool ETImageCacheThread::waitsForItsFile(const Decode &decode, qint64 elapsed)
         return false;
     if ((qint64(used.tv_sec) * 1000 + used.tv_nsec / 1000000) * 4 >= elapsed)
         return false;
-    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.read(512);
-    const qsizetype end = line.lastIndexOf(')');
-    const char state = end >= 0 && end + 2 < line.size() ? line.at(end + 2) : 'R';
-    return state == 'S' || state == 'D';
+    return ETThreadLook::sleeps(tid);
 }
 
 bool ETImageCacheThread::roomForAnother() const
@@ -947,9 +1051,10 @@ void ETImageCacheThread::unpark(const QString &key)
     m_parked.erase(parked);
     // Back in their queues in the order they were asked for.
     for (const ETImageCacheThreadJob &job : jobs) {
-        const auto entry = m_queuedAt.constFind(keyOf(job));
-        if (entry == m_queuedAt.cend() || !entry->photo || entry->photo != job.photo)
+        const auto entry = m_queuedAt.find(keyOf(job));
+        if (entry == m_queuedAt.end() || !entry->photo || entry->photo != job.photo)
             continue;
+        entry->parked = false;
         QList<ETImageCacheThreadJob> &queue = m_queues[entry->priority];
         const auto place = std::upper_bound(queue.begin(), queue.end(), job.request,
                                             [](quint64 request, const ETImageCacheThreadJob &queued) {
@@ -984,6 +1089,9 @@ bool ETImageCacheThread::takeNextJob(ETImageCacheThreadJob *job)
                 // not looked through again and again.
                 if (waitsFor == cacheThreadHeldBackKey() || fileWaits(waitsFor))
                     answerNothing(queue.at(index));
+                const auto entry = m_queuedAt.find(keyOf(queue.at(index)));
+                if (entry != m_queuedAt.end() && entry->photo == queue.at(index).photo)
+                    entry->parked = true;
                 m_parked[waitsFor].append(queue.takeAt(index));
                 --end;
             }

@@ -61,8 +61,9 @@ struct ETImageDecodeLimits
     // How long a decode keeps its lane before it moves aside.
     int patienceMs = 500;
     // The most decodes moved aside and still under way; past it a decode that takes long
-    // keeps its lane. Once this many wait for their files, the folders whose reads do not
-    // answer wait with them; a decode that waits keeps its lane only past twice as many.
+    // keeps its lane. Once this many wait for their files, a folder whose reads do not answer
+    // is read further only while its reads answer; four times as many is the most that may
+    // wait at all, past which a decode that waits keeps its lane.
     int mostAside = 8;
     // The program's resident memory past which no decode joins those under way; 0 takes a
     // quarter of the machine's memory, at least 1 GB.
@@ -78,17 +79,24 @@ struct ETImageDecodeLimits
 // the highest priority asked for, and not while it is being decoded.
 //
 // A decode that takes longer than its patience moves aside: it goes on, but the next job
-// starts in its place. One that keeps its thread waiting meanwhile rather than computing
-// waits for its file (a share that does not answer): its file is set aside, not asked again
-// while that decode lasts, and its folder takes one decode at a time from then on, those set
-// aside not counted, so that the files of the share that answer still come one after the
-// other while the other folders keep coming. No two decodes of one file run at once. Decodes
-// join those under way only while the program's memory stays below a ceiling, and at most so
-// many are moved aside. Once that many decodes wait for their files, no more of a folder
-// whose reads do not answer starts until one of them has ended: their pictures are told not
-// to answer (noAnswer, doesNotAnswer), as are the files set aside. A folder not known to
-// answer then takes one decode at a time as well, so that a further share costs one more
-// decode, which moves aside too: the lanes stay free for the folders that answer.
+// starts in its place. One that keeps its thread waiting meanwhile rather than computing is
+// on a slow share: its folder takes one decode at a time from then on. Once it has waited
+// longer than its folder's reads take (four times the middle of its last reads' times, at
+// least the patience), its file does not answer: it is set aside, not asked again while that
+// decode lasts, and its folder's next decode starts beside it, so that the files of the
+// share that answer still come one after the other while the other folders keep coming; a
+// share that answers slowly is read one file at a time, each picture on its way, not "not
+// answering". No two decodes of one file run at once. Decodes join those under way only
+// while the program's memory stays below a ceiling, and at most so many are moved aside.
+// Once that many decodes wait for their files, a folder whose reads do not answer is read
+// further, one file at a time, only while no more of its reads started since then wait than
+// have answered, and no folder's once four times as many wait: the threads that wait for
+// files stay bounded, a share that answers nothing costs one more read, and one whose files
+// answer keeps being read. The pictures that are not coming for now are told not to answer
+// (noAnswer, doesNotAnswer), once, and not asked for again until that changes: a view that
+// asks for them at every paint costs nothing. A folder not known to answer then takes one
+// decode at a time as well, so that a further share costs one more decode, which moves aside
+// too: the lanes stay free for the folders that answer.
 //
 // Every decoded picture (a null image when the file cannot be read) is announced by
 // imageLoaded; the cache stores it. The same job code runs synchronously in the calling
@@ -161,14 +169,14 @@ public:
 
     // Has the picture decoded before all queued jobs and waits for it in the calling thread,
     // which never reads the file itself: null when the file cannot be read, when its decode
-    // is found waiting for the file, and when it is one of a folder whose reads do not answer
-    // held back as long as the most decodes wait for their files. A decode that waits goes
+    // is found not to answer, and when it is one of a folder whose reads do not answer held
+    // back while the most decodes wait for their files. A decode that waits goes
     // on, and a job held back stays queued: the picture is announced by imageLoaded should it
     // come, as that of a queued job is. Null at once after shut-down. Not for the window's
     // thread: it waits up to the patience and whatever the decodes ahead of it take.
     QImage awaitJob(ETImage *photo, ETImageCacheSizeDescription sizeClass, ETImageFXs effects);
-    // Whether the file's reads do not answer: a decode of it waits for it, or it lies in a
-    // folder whose reads do not answer while the most decodes wait for their files.
+    // Whether the file's reads do not answer: a decode of it does not answer, or it lies in a
+    // folder whose reads do not answer held back while the most decodes wait for their files.
     bool doesNotAnswer(const QString &path) const;
 
     // Loads the picture in the calling thread and returns it (null when the file cannot be
@@ -177,8 +185,10 @@ public:
     QImage loadNow(ETImage *photo, ETImageCacheSizeDescription sizeClass, ETImageMetaData *metadata,
                    ETImageFXs effects = 0);
     // Loads one picture, turned by its EXIF orientation and with the job's effects, announces
-    // it by imageLoaded (also when it is null) and returns it. A job whose photo is gone is
-    // dropped with a warning. The metadata, when given, takes the file's EXIF facts.
+    // it by imageLoaded (also when it is null; by noAnswer when the file's door refused the
+    // window's thread, as another reads the file and it does not answer) and returns it. A job
+    // whose photo is gone is dropped with a warning. The metadata, when given, takes the
+    // file's EXIF facts.
     QImage doJob(const ETImageCacheThreadJob &job, ETImageMetaData *metadata);
 
     // Ends the thread: queued jobs are dropped, the decodes under way are left to end by
@@ -224,8 +234,9 @@ signals:
     void imageLoaded(const QPointer<ETImage> &photo, const QImage &picture, ETImageCacheSizeDescription sizeClass,
                      ETImageFXs effects, const ETFileStamp &asRead);
     // The picture of a job is not coming for now: its decode was found waiting for its file,
-    // or the job is held back with its folder (doesNotAnswer holds). Told on the loader
-    // thread, once for each time it comes to pass.
+    // or the job is held back with its folder (doesNotAnswer holds); or such a decode's reads
+    // came after all, and it is on its way again. Told on the loader thread, once for each
+    // time it comes to pass.
     void noAnswer(const QPointer<ETImage> &photo, ETImageCacheSizeDescription sizeClass);
 
 protected:
@@ -249,10 +260,23 @@ private:
         // does not wait for its file.
         std::shared_ptr<std::atomic<int>> tid = std::make_shared<std::atomic<int>>(0);
         bool aside = false;
-        // Found waiting for its file once its patience was over; else when it is looked at
-        // next, in milliseconds since it started.
+        // Found waiting for its file longer than its folder's reads take (it does not
+        // answer); when it is looked at next, in milliseconds since it started.
         bool waits = false;
         qint64 lookAt = 0;
+        // The bytes its thread had read at the last look (its own thread starts with none),
+        // and when they last grew, in milliseconds since it started.
+        qint64 readBytes = 0;
+        qint64 progressAt = 0;
+        // Found waiting while the most decodes waited already.
+        bool pastTheMost = false;
+    };
+    // The decodes of a folder whose reads do not answer that were found waiting while the most
+    // decodes waited already and wait still, and those whose files answered meanwhile.
+    struct PastTheMost
+    {
+        int waiting = 0;
+        int answered = 0;
     };
     static bool waitsForItsFile(const Decode &decode, qint64 elapsed);
     // Where a job waits: its priority, and the photo it was queued for (a photo deleted
@@ -261,6 +285,9 @@ private:
     {
         int priority = 0;
         QPointer<ETImage> photo;
+        // Parked until its file or folder is free (m_parked): asked for again meanwhile, it
+        // stays there.
+        bool parked = false;
     };
     struct JobKey
     {
@@ -278,9 +305,10 @@ private:
     // decode without telling the hook.
     static QImage decodeFile(const ETImageCacheThreadJob &job, ETImageMetaData *metadata);
     // The job's picture through the reader, made ready for display; asRead gets the file's
-    // stamp taken before it was read.
+    // stamp taken before it was read, refused whether the picture is null because the file's
+    // door refused the thread (ETPictureFileDoor).
     static QImage readJob(const Reader &reader, const ETImageCacheThreadJob &job, ETImageMetaData *metadata,
-                          ETFileStamp *asRead);
+                          ETFileStamp *asRead, bool *refused);
     // Under the queue mutex: the next job that may start now, taken off its queue; those that
     // may not are parked on the way.
     bool takeNextJob(ETImageCacheThreadJob *job);
@@ -302,10 +330,17 @@ private:
     // Under the queue mutex: whether another decode may join those under way.
     bool roomForAnother() const;
     // The most decodes that wait for their files before the folders whose reads do not answer
-    // are held back.
+    // are read only while their reads answer, and the most that may wait at all.
     int mostWaiting() const;
+    int mostWaitingAtAll() const;
+    // Under the queue mutex: how long a decode of the folder waits for its file, its reads
+    // bringing nothing, before it does not answer; and what tells it.
+    qint64 silentAfter(const QString &folder) const;
+    void noteReadTime(const QString &folder, qint64 ms);
+    // Under the queue mutex: a decode that did not answer reads again; its views are told.
+    void answersAgain(Decode &decode);
     // Under the queue mutex: whether the folder's jobs wait until a decode that waits for its
-    // file has ended.
+    // file has ended or one of its files has answered.
     bool heldBack(const QString &folder) const;
     // Under the queue mutex: whether a decode of the file waits for it.
     bool fileWaits(const QString &path) const;
@@ -341,6 +376,10 @@ private:
     QSet<QString> m_slowFolders;
     // The folders a file of which answered within the patience, none since waiting.
     QSet<QString> m_answeringFolders;
+    // How long each folder's last reads took to bring anything, in milliseconds, oldest first.
+    QHash<QString, QList<qint64>> m_readTimes;
+    // What the folders whose reads do not answer did while the most decodes waited.
+    QHash<QString, PastTheMost> m_pastTheMost;
     // The decodes found waiting for their files, in all and by folder. The number is changed
     // under the queue mutex; the window's thread, which asks at every paint of a picture not at
     // hand whether it answers, reads it without the mutex to learn that none waits.

@@ -43,6 +43,8 @@ struct HeaderFacts
     bool refused = false;
     QDateTime captured;
     int turn = 0;
+    // The file's door refused the thread: another reads the file, and it does not answer.
+    bool notAnswering = false;
 };
 
 // Whether a file of the name has a turn of its own: that of a JPEG's headers (fileTurn).
@@ -54,7 +56,11 @@ bool turnsByHeaders(const QString &suffix)
 HeaderFacts readHeaderFacts(const QString &path, const QString &suffix)
 {
     HeaderFacts facts;
+    const quint64 refusals = ETPictureFileDoor::refusals();
     FILE *file = openPictureFileForReading(path);
+    facts.notAnswering = ETPictureFileDoor::refusals() != refusals;
+    if (facts.notAnswering)
+        return facts;
     if (!file) {
         facts.size = ETPictureHeader::storedSize(path, &facts.refused);
         return facts;
@@ -67,7 +73,7 @@ HeaderFacts readHeaderFacts(const QString &path, const QString &suffix)
             facts.captured = exif.dateTime();
         facts.turn = turnsByHeaders(suffix) && exif.isJpeg() ? ETImageMetaData::fromJpegHeaders(facts.size, items).orientation() : 0;
     }
-    std::fclose(file);
+    closePictureFile(file);
     return facts;
 }
 
@@ -192,12 +198,22 @@ int ETImageData::displayTurn()
     if (!ETConfigGeneral::instance()->useExifOrientation)
         return 0;
     // Read once per file the photo points at: every paint of a page asks for the size.
-    ItemLock lock(m_owner);
     const QString current = poolFilePath();
-    if (current != m_turnOf) {
-        m_turn = ETImageCacheThread::fileTurn(current, m_suffix);
-        m_turnOf = current;
+    {
+        ItemLock lock(m_owner);
+        if (current == m_turnOf)
+            return m_turn;
     }
+    // Read without the item's lock, which the window's thread takes at every paint: the file
+    // may keep the reader waiting.
+    const quint64 refusals = ETPictureFileDoor::refusals();
+    const int turn = ETImageCacheThread::fileTurn(current, m_suffix);
+    // Being read elsewhere, and not answering: asked again next time.
+    if (ETPictureFileDoor::refusals() != refusals)
+        return 0;
+    ItemLock lock(m_owner);
+    m_turn = turn;
+    m_turnOf = current;
     return m_turn;
 }
 
@@ -224,7 +240,11 @@ QSize ETImageData::storedSize()
             return known;
     }
     bool refused = false;
-    QSize size = readHeaders(path, asRead, &refused);
+    bool notAnswering = false;
+    QSize size = readHeaders(path, asRead, &refused, &notAnswering);
+    // Being read elsewhere, and not answering: asked again next time.
+    if (notAnswering)
+        return known;
     // A format whose size shows only once it is read (a metafile, camera RAW): read away from
     // the window's thread, once. What the header reader refused no other reader is asked.
     bool final = refused;
@@ -254,8 +274,12 @@ QDateTime ETImageData::dateTime()
         if (m_lookedAt == current)
             return QDateTime();
     }
+    const quint64 refusals = ETPictureFileDoor::refusals();
     if (readHeader())
         return m_entry->dateTime();
+    // Being read elsewhere, and not answering: its EXIF time is not known yet.
+    if (ETPictureFileDoor::refusals() != refusals)
+        return QDateTime();
     m_entry->setDateTime(fileDateOf(m_entry->fileInfo().absoluteFilePath(), poolFilePath()));
     return m_entry->dateTime();
 }
@@ -285,10 +309,11 @@ bool ETImageData::readHeader()
     return true;
 }
 
-QSize ETImageData::readHeaders(const QString &path, const ETFileStamp &stamp, bool *refused)
+QSize ETImageData::readHeaders(const QString &path, const ETFileStamp &stamp, bool *refused, bool *notAnswering)
 {
     const HeaderFacts facts = readHeaderFacts(path, m_suffix);
     *refused = facts.refused;
+    *notAnswering = facts.notAnswering;
     if (facts.size.isValid()) {
         if (facts.captured.isValid() && !m_entry->dateTime().isValid())
             m_entry->setDateTime(facts.captured);
@@ -313,6 +338,9 @@ ETImageData::Look ETImageData::lookAtFacts(ETMetaDataEntry *entry, const QString
     look.stamp = ETFileStamp::of(path);
     entry->ensureLoaded();
     const HeaderFacts facts = readHeaderFacts(path, suffix);
+    // Refused at the door as the program ends: nothing is noted.
+    if (facts.notAnswering)
+        return look;
     look.sized = facts.size.isValid();
     look.turn = facts.turn;
     if (!facts.size.isEmpty() && entry->size().isEmpty())

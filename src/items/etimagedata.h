@@ -111,8 +111,8 @@ private:
     // the file as it stands were read already.
     bool readHeader();
     // The size from the picture header, and with it the file's turn and capture time: one
-    // open of the file.
-    QSize readHeaders(const QString &path, const ETFileStamp &stamp, bool *refused);
+    // open of the file. notAnswering tells that the file's door refused the thread.
+    QSize readHeaders(const QString &path, const ETFileStamp &stamp, bool *refused, bool *notAnswering);
     // Notes that the headers of the file, as it stood, were read and gave that turn; under
     // the item's lock.
     void noteHeaders(const QString &path, const ETFileStamp &stamp, int turn);

@@ -14,6 +14,7 @@
 #include "items/etthumbloaderisource3.h"
 #include "items/etthumbloaderjpeg.h"
 #include "items/etthumbloaderpegasus.h"
+#include "platform/picturebasics/etpicturefiledoor.h"
 
 #include <QDebug>
 #include <QLoggingCategory>
@@ -51,9 +52,12 @@ ETTestHook<const QString &> &imageLoaderHook()
     return hook;
 }
 
-// Told once per file, whichever road found it unreadable first.
-void imageLoaderReportUnreadable(const QString &path)
+// Told once per file, whichever road found it unreadable first; not where the file's door
+// refused the thread since `refusals` (ETPictureFileDoor): it was being read elsewhere.
+void imageLoaderReportUnreadable(const QString &path, quint64 refusals)
 {
+    if (ETPictureFileDoor::refusals() != refusals)
+        return;
     ETUnusableFileLog::report(path,
                               QFileInfo::exists(path) ? QStringLiteral("Image %1 is definitely broken.").arg(path)
                                                       : QStringLiteral("File %1 does not exist.").arg(path),
@@ -169,6 +173,7 @@ std::unique_ptr<QImage> ETImageLoader::loadImage(const QFileInfo &file, const QS
     }
     const QString path = file.absoluteFilePath();
     imageLoaderHook()(path);
+    const quint64 refusals = ETPictureFileDoor::refusals();
     const QList<ETImageLoader *> loaders = loadersForSuffix(suffix.isEmpty() ? file.suffix() : suffix);
     for (ETImageLoader *loader : loaders) {
         if (!loader)
@@ -181,7 +186,7 @@ std::unique_ptr<QImage> ETImageLoader::loadImage(const QFileInfo &file, const QS
         // one's; only the end of the list is worth a warning.
         qCDebug(lumoItems, "Imageloader fails to load, trying to use another one.");
     }
-    imageLoaderReportUnreadable(path);
+    imageLoaderReportUnreadable(path, refusals);
     return nullptr;
 }
 
@@ -202,11 +207,12 @@ std::unique_ptr<QImage> ETImageLoader::loadThumb(const QFileInfo &file, const QS
         qWarning("ETImageLoader::loadThumb(NULL, ...)");
         return std::make_unique<QImage>();
     }
+    const quint64 refusals = ETPictureFileDoor::refusals();
     std::unique_ptr<QImage> image = ETThumbLoader::loadFirst(file, requested, fullSize, metadata);
     // The thumbnail loaders read no whole picture of the formats that have a reduced road,
     // so the image loaders' word for a file none could read is said here.
     if (!image)
-        imageLoaderReportUnreadable(file.absoluteFilePath());
+        imageLoaderReportUnreadable(file.absoluteFilePath(), refusals);
     if (image && metadata)
         metadata->takeDecodedSize(image->size());
     return image;

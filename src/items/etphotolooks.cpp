@@ -8,6 +8,7 @@
 #include "items/etimagecache.h"
 #include "items/etimagecachethread.h"
 #include "items/etimagedata.h"
+#include "platform/picturebasics/etpicturefiledoor.h"
 
 #include <QCoreApplication>
 
@@ -162,13 +163,74 @@ void ETPhotoLooks::whenFactsKnown(const QList<ETImage *> &photos, QObject *conte
             wait->done();
         return;
     }
-    for (ETImage *photo : std::as_const(unknown))
+    QList<ETImage *> free;
+    for (ETImage *photo : std::as_const(unknown)) {
         watchOf(photo).factsUnderWay = true;
-    if (!unknown.isEmpty() && !lookAtFacts(unknown)) {
+        if (heldUp(photo))
+            deferFacts(photo);
+        else
+            free.append(photo);
+    }
+    if (!free.isEmpty() && !lookAtFacts(free)) {
         // No look: the photos are told as they stand, and the window asks what it needs.
-        for (ETImage *photo : std::as_const(unknown))
+        for (ETImage *photo : std::as_const(free))
             factsLooked(photo, photo);
     }
+}
+
+bool ETPhotoLooks::heldUp(ETImage *photo)
+{
+    return ETPictureFileDoor::isBeingRead(photo->pictureFile()) || ETImageCache::instance()->doesNotAnswer(photo);
+}
+
+void ETPhotoLooks::deferFacts(ETImage *photo)
+{
+    Watch &watch = watchOf(photo);
+    const ETImage *key = photo;
+    const QPointer<ETImage> guarded(photo);
+    if (!watch.factsDeferred) {
+        watch.factsDeferred = true;
+        // Under way as a look is: a document asks the size it stored meanwhile.
+        photo->imageData()->lookBegun(photo->imageData()->poolFilePath());
+        // A picture of the file came, or it turned out damaged, or not to answer for now; or
+        // the photo went.
+        watch.toldAgain = connect(photo, &ETImage::imageDataChanged, this,
+                                  [this, key, guarded] { lookAgain(key, guarded); });
+        watch.gone = connect(photo, &QObject::destroyed, this, [this, key] {
+            ETCallEvent::post(this, [this, key] { lookAgain(key, QPointer<ETImage>()); });
+        });
+    }
+    if (!watch.doorWatched && ETPictureFileDoor::isBeingRead(photo->pictureFile())) {
+        watch.doorWatched = true;
+        // Told on the thread that leaves the file.
+        ETPictureFileDoor::whenFree(photo->pictureFile(), [mailbox = m_mailbox, this, key, guarded] {
+            mailbox->post<ETCallEvent>([this, key, guarded] {
+                const auto watch = m_watches.find(key);
+                if (watch != m_watches.end() && watch->photo == guarded)
+                    watch->doorWatched = false;
+                lookAgain(key, guarded);
+            });
+        });
+    }
+    // The cache tells once its loader gets to the file again: it is to be asked for it.
+    if (!watch.doorWatched)
+        ETImageCache::instance()->getImage(photo, ETImageCacheThumbnail, 1);
+}
+
+void ETPhotoLooks::lookAgain(const ETImage *key, const QPointer<ETImage> &photo)
+{
+    const auto watch = m_watches.find(key);
+    if (watch == m_watches.end() || watch->photo != photo || !watch->factsDeferred)
+        return;
+    if (photo && heldUp(photo)) {
+        deferFacts(photo);
+        return;
+    }
+    watch->factsDeferred = false;
+    disconnect(std::exchange(watch->toldAgain, {}));
+    disconnect(std::exchange(watch->gone, {}));
+    if (!photo || !lookAtFacts({photo.data()}))
+        factsLooked(key, photo);
 }
 
 bool ETPhotoLooks::lookAtFacts(const QList<ETImage *> &photos)
@@ -242,9 +304,13 @@ std::shared_ptr<std::atomic_bool> ETPhotoLooks::measure(const QList<Measuring> &
             const ETFileStamp asRead = ETFileStamp::of(job.decode.path);
             QImage midRes;
             QImage thumbnail;
+            const quint64 refusals = ETPictureFileDoor::refusals();
             ETImageCacheThread::decodeForMeasures(job.decode, &midRes, &thumbnail);
+            // Refused at the file's door as the program ends: the file is not known damaged.
+            const QPointer<ETImage> photo =
+                midRes.isNull() && ETPictureFileDoor::refusals() != refusals ? QPointer<ETImage>() : job.photo;
             const ETPictureMeasures measures = ETPictureMeasures::of(midRes, thumbnail, job.shown, job.asked);
-            mailbox.post<ETCallEvent>([tell, photo = job.photo, i, measures, midRes, thumbnail, asRead] {
+            mailbox.post<ETCallEvent>([tell, photo, i, measures, midRes, thumbnail, asRead] {
                 tell(photo, i, measures, midRes, thumbnail, asRead);
             });
         }

@@ -21,7 +21,11 @@ class ETMailbox;
 // the pixels that an automatic photo book takes (ETPictureMeasures). Each look runs on a
 // thread of its own, so that a share that does not answer holds up only its own looks; the
 // thread touches no photo, and the photo hears the answer on the window's thread while it
-// lives. A photo has at most one look at its stamp and one at its facts under way.
+// lives. A photo has at most one look at its stamp and one at its facts under way. A look at
+// the facts of a photo whose file is being read elsewhere (ETPictureFileDoor) or does not
+// answer (ETImageCache::doesNotAnswer) waits without a thread until the file is free or the
+// cache tells of it again, so that the file is never asked twice at once and one that does
+// not answer costs nothing while it waits.
 class ETPhotoLooks : public QObject
 {
     Q_OBJECT
@@ -81,6 +85,12 @@ private:
         bool stampUnderWay = false;
         QElapsedTimer stampAnswered;
         bool factsUnderWay = false;
+        // The facts look waits until the file is free (as told by its door, when doorWatched)
+        // or the cache tells of the photo again (toldAgain), or the photo goes (gone).
+        bool factsDeferred = false;
+        bool doorWatched = false;
+        QMetaObject::Connection toldAgain;
+        QMetaObject::Connection gone;
         // Told when the facts look has answered: whether the photo still lives.
         QList<std::function<void(bool lives)>> waiting;
     };
@@ -91,6 +101,12 @@ private:
     void factsLooked(const ETImage *key, const QPointer<ETImage> &photo);
     // Looks at the facts of the photos on one thread; false when none can be started.
     bool lookAtFacts(const QList<ETImage *> &photos);
+    // Whether the photo's file is being read elsewhere or does not answer.
+    static bool heldUp(ETImage *photo);
+    // Lets the photo's facts look wait until its file is free or the cache tells of it again.
+    void deferFacts(ETImage *photo);
+    // The deferred facts look of the photo made for the key, started once its file is free.
+    void lookAgain(const ETImage *key, const QPointer<ETImage> &photo);
 
     QHash<const ETImage *, Watch> m_watches;
     // The looks of measure() whose threads have not ended yet.

@@ -15,6 +15,7 @@
 #include "items/etimage.h"
 #include "items/etimagecache.h"
 #include "items/etitemregistry.h"
+#include "items/etphotolooks.h"
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
@@ -39,6 +40,7 @@ private slots:
     void directoryInNameOrderAndSorting();
     void sortByDateWaitsForTheCaptureTimes_data();
     void sortByDateWaitsForTheCaptureTimes();
+    void sortByDateWaitsForAPictureBeingRead();
     void brokenMarkedVanishedSkipped();
     void duplicatesListedOnce();
     void imagesAtFollowsModelOrder();
@@ -193,6 +195,37 @@ void TestImageListModel::sortByDateWaitsForTheCaptureTimes()
     }
     QCoreApplication::processEvents();
     QCOMPARE(names(model), shown);
+}
+
+// The list's thumbnail of a picture is being read and does not answer: the date sort reads the
+// other pictures' times, and that picture's once its read is done, without opening its file
+// a second time meanwhile.
+void TestImageListModel::sortByDateWaitsForAPictureBeingRead()
+{
+    const QDateTime base(QDate(2021, 3, 4), QTime(12, 0));
+    const QList<QPair<const char *, int>> taken{{"a.jpg", 60}, {"b.jpg", 0}};
+    for (const auto &[name, seconds] : taken) {
+        QVERIFY(!PhotoFixture::writeBytes(*m_dir, QLatin1String(name),
+                                          PhotoFixture::datedJpeg(PhotoFixture::markedPicture({40, 30}, Qt::gray),
+                                                                  base.addSecs(seconds)))
+                     .isEmpty());
+    }
+    ETImageListModel model(0);
+    QVERIFY(LumoTest::loadFolder(model, m_dir->path()));
+    QCOMPARE(names(model), QStringList({"a.jpg", "b.jpg"}));
+    const QString held = m_dir->filePath(QStringLiteral("a.jpg"));
+    HeldPictureFiles files(m_dir->path(), {QStringLiteral("a.jpg")});
+    model.images().first()->thumbnail(2);
+    QTRY_VERIFY(files.isHolding(held));
+
+    model.sortByDate();
+    QTRY_VERIFY(ETPhotoLooks::factsKnown(model.images().last()));
+    QCOMPARE(names(model), QStringList({"a.jpg", "b.jpg"}));
+    QCOMPARE(files.opens(held), 1);
+
+    files.release();
+    QTRY_COMPARE(names(model), QStringList({"b.jpg", "a.jpg"}));
+    QVERIFY2(files.openedOnWindow().isEmpty(), qPrintable(files.openedOnWindow().join(QLatin1Char(' '))));
 }
 
 void TestImageListModel::brokenMarkedVanishedSkipped()

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QHash>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
@@ -16,9 +17,11 @@
 
 // Stands in as the hook of the picture files' opens while it lives: an open of a picture file
 // below the folder (with names, of a file of one of those names right in it) waits, as on a
-// share that does not answer, until the test lets it go. Only threads other than the window's
-// are held: an open on the window's thread of any picture file below the folder is noted and
-// goes on, so that a failing test fails instead of hanging. When it goes it lets them go.
+// share that does not answer, until the test lets it go; it holds the file's door meanwhile,
+// as a read that does not answer does. Only threads other than the window's are held: an open
+// on the window's thread of any picture file below the folder (also one its door refused) is
+// noted and goes on, so that a failing test fails instead of hanging. When it goes it lets
+// them go.
 class HeldPictureFiles
 {
 public:
@@ -66,6 +69,12 @@ public:
         const std::lock_guard lock(m_state->mutex);
         return m_state->onWindow;
     }
+    // How often threads other than the window's opened the file.
+    int opens(const QString &path) const
+    {
+        const std::lock_guard lock(m_state->mutex);
+        return m_state->opens.value(QDir::cleanPath(path));
+    }
 
     // While it lives, runs the check every few milliseconds on the window's thread, as the
     // window's timers run while it waits for the files; after half a minute it lets the files
@@ -103,9 +112,10 @@ private:
                 onWindow.append(path);
                 return;
             }
+            const QString held = QDir::cleanPath(path);
+            ++opens[held];
             if (!hold)
                 return;
-            const QString held = QDir::cleanPath(path);
             holding.append(held);
             changed.wait(lock, [this] { return released; });
             holding.removeOne(held);
@@ -115,6 +125,7 @@ private:
         std::condition_variable changed;
         QStringList holding;
         QStringList onWindow;
+        QHash<QString, int> opens;
         bool released = false;
     };
     std::shared_ptr<State> m_state;

@@ -39,7 +39,7 @@ WrittenExif readWrittenExif(const QString &path)
     ETExifParser parser(&result.info);
     result.read = parser.readJpeg(file);
     result.exifImageWidth = parser.exifImageWidth();
-    std::fclose(file);
+    closePictureFile(file);
     return result;
 }
 

@@ -20,6 +20,7 @@
 #include "editor/etphotofuncontrollerfotobook.h"
 #include "items/etimage.h"
 #include "items/etitemregistry.h"
+#include "platform/picturebasics/etpicturefiledoor.h"
 #include "ui/etprogrammode.h"
 #include "ui/etprogrammodeid.h"
 #include "ui/etrequestercontroller.h"
@@ -80,6 +81,7 @@ private slots:
     void importsLeaveOutAPictureThatDoesNotAnswer_data();
     void importsLeaveOutAPictureThatDoesNotAnswer();
     void cancelledOpeningOpensNothing();
+    void openedAgainAfterACancelledOpening();
 
 private:
     // A book with cropped pictures in frames and as a background, saved as "Reise.qpb" with
@@ -348,6 +350,39 @@ void TestProjectOpening::cancelledOpeningOpensNothing()
     QCOMPARE(application->currentModeId(), before);
     QCOMPARE(ETPhotoFunControllerFotoBook::instance()->model(), document);
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+}
+
+// The book is opened again after an opening was cancelled while its first picture did not
+// answer: that picture's file, and the one the second opening waits for, are not opened again
+// by the editor's pages, which wait for their reads and show them once they answer.
+void TestProjectOpening::openedAgainAfterACancelledOpening()
+{
+    QVERIFY(!saveSharedBook().isEmpty());
+    ETProjectOpening::setBoundsForTests(std::chrono::milliseconds(50), std::chrono::seconds(1));
+    ETRequesterController::setBatchMode(false);
+    const QDir pictures(m_shared->filePath(QStringLiteral("Reise_qpb-Dateien")));
+    HeldPictureFiles held(pictures.path());
+    openSharedBook();
+    QTRY_VERIFY(held.isHolding());
+    WaitingDialogShown::pressCancel(openingWaitingBox());
+    QTRY_COMPARE(ETProjectOpening::underWay(), 0);
+
+    openSharedBook();
+    QTRY_COMPARE(ETApplicationController::instance()->currentModeId(), int(ModeFotoBookEditor));
+    QTRY_COMPARE(ETProjectOpening::underWay(), 0);
+    ETPhotoFunModel *book = ETPhotoFunControllerFotoBook::instance()->model();
+    for (ETPhotoFunPage *page : book->pages()) {
+        QImage image(200, 300, QImage::Format_ARGB32_Premultiplied);
+        ETPhotoFunPageRenderer::paintToImage(ETPhotoFunRenderOptions(), &image, page, {}, 0);
+    }
+    QTRY_VERIFY(ETPictureFileDoor::waiting() > 0);
+    for (const QString &name : {QStringLiteral("strand.jpg"), QStringLiteral("berg.jpg")})
+        QVERIFY2(held.opens(pictures.filePath(name)) <= 1, qPrintable(name));
+
+    held.release();
+    for (const QString &name : {QStringLiteral("strand.jpg"), QStringLiteral("berg.jpg")})
+        QTRY_VERIFY2(!openedPicture(book, name)->sizeAwaited(), qPrintable(name));
+    QCOMPARE(openedPicture(book, QStringLiteral("strand.jpg"))->imageSize(), QSize(600, 400));
 }
 
 LUMO_TEST(TestProjectOpening)

@@ -1,4 +1,5 @@
 #include "configtesthelpers.h"
+#include "heldpicturefiles.h"
 #include "jpegfixtures.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
@@ -9,10 +10,12 @@
 #include "catalog/etproduct.h"
 #include "core/etconfiggeneral.h"
 #include "core/etrundirectory.h"
+#include "core/etshutdown.h"
 #include "items/etimage.h"
 #include "items/etimagedata.h"
 #include "items/etitemregistry.h"
 #include "items/etmetadataentry.h"
+#include "items/etphotolooks.h"
 
 #include <QDomDocument>
 #include <QSignalSpy>
@@ -37,6 +40,7 @@ private slots:
     void resolutionForAProduct();
     void theWindowWaitsForNoSize_data();
     void theWindowWaitsForNoSize();
+    void aFileBeingReadIsOpenedOnce();
     void captureTime();
     void captureTimeAfterThePoolCopy_data();
     void captureTimeAfterThePoolCopy();
@@ -303,6 +307,55 @@ void TestImage::theWindowWaitsForNoSize()
     QCoreApplication::processEvents();
     QCOMPARE(views.count(), atOnce ? 0 : 1);
     QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
+}
+
+// A picture whose read does not answer is not opened again by anything else that asks of it
+// meanwhile: the facts a list's paint, a drop or a sort ask wait without a thread, the
+// assistant's measures and a copy into the pool wait at its door away from the window's
+// thread, a read on the window's thread is answered as one of a file that does not answer
+// (the picture is not taken for damaged). The program's end returns at once, also with the
+// copy waiting on the thread it joins. Once the file answers, its facts come.
+void TestImage::aFileBeingReadIsOpenedOnce()
+{
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("share")));
+    const QString path = PhotoFixture::writeBytes(*m_dir, QStringLiteral("share/h01.jpg"), JpegFixture::standardJpeg());
+    const QString other = PhotoFixture::writeBytes(*m_dir, QStringLiteral("share/h02.jpg"), JpegFixture::standardJpeg());
+    ETImage *photo = ETItemRegistry::imageForListedFile(path);
+    ETImage *answering = ETItemRegistry::imageForListedFile(other);
+    QVERIFY(photo && answering);
+    HeldPictureFiles held(QFileInfo(path).path(), {QStringLiteral("h01.jpg")});
+    const HeldPictureFiles::Watch giveUp(held, [] {});
+    photo->thumbnail(2);
+    QTRY_VERIFY(held.isHolding(path));
+
+    QSize size;
+    QVERIFY(!photo->knownImageSize(&size));
+    bool listed = false;
+    ETPhotoLooks::instance()->whenFactsKnown({photo, answering}, this, [&listed] { listed = true; });
+    int measured = 0;
+    ETPhotoLooks::instance()->measure({{photo, {}}}, this, [&measured](qsizetype, const ETPictureMeasures &) {
+        ++measured;
+    });
+    QVERIFY(photo->copyToPool(true));
+    QTRY_COMPARE(ETPictureFileDoor::waiting(), 2);
+    QTRY_VERIFY(ETPhotoLooks::factsKnown(answering));
+    QVERIFY(photo->thumbnail(4).isNull());
+    QVERIFY(!photo->isMarkedBroken());
+    QVERIFY(held.openedOnWindow().contains(path));
+    QCOMPARE(held.opens(path), 1);
+    QVERIFY(!listed);
+
+    ETShutdown::runSteps();
+    ETShutdown::resetForTests();
+    QCOMPARE(held.opens(path), 1);
+    QTRY_COMPARE(measured, 1);
+    QCOMPARE(ETPictureFileDoor::waiting(), 0);
+
+    held.release();
+    QTRY_VERIFY(listed);
+    QVERIFY(photo->knownImageSize(&size));
+    QCOMPARE(size, QSize(48, 32));
+    QVERIFY(!photo->isMarkedBroken());
 }
 
 void TestImage::captureTime()

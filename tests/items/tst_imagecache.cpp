@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -81,6 +82,8 @@ private slots:
     void aFurtherShareCostsOneRead_data();
     void aFurtherShareCostsOneRead();
     void anAwaitedPictureGoesPastAFileThatDoesNotAnswer();
+    void aFileThatDoesNotAnswerCostsNothingWhileItWaits();
+    void aShareThatAnswersSlowlyIsBeingRead();
     void desktopThumbnailIsNotTurnedAgain_data();
     void desktopThumbnailIsNotTurnedAgain();
 
@@ -604,23 +607,31 @@ void TestImageCache::aShareThatDoesNotAnswerIsAskedOnce()
 void TestImageCache::everyFileThatAnswersComes_data()
 {
     QTest::addColumn<int>("mostWaiting");
+    QTest::addColumn<int>("everyHangs");
     QTest::addColumn<QStringList>("comeWhileHeld");
     QTest::addColumn<QStringList>("notRead");
-    QTest::newRow("six that do not answer of eight that may")
-        << 8 << QStringList{"h02", "h04", "h06", "h08", "h10", "h12"} << QStringList{};
-    QTest::newRow("the most that may wait reached at the fourth")
-        << 4 << QStringList{"h02", "h04", "h06"} << QStringList{"h08", "h09", "h10", "h11", "h12"};
+    const QStringList even{"h02", "h04", "h06", "h08", "h10", "h12"};
+    QTest::newRow("six that do not answer of eight that may") << 8 << 2 << even << QStringList{};
+    QTest::newRow("past the most that may wait, the share's files are still read")
+        << 4 << 2 << even << QStringList{};
+    QTest::newRow("at most four times the most wait at all")
+        << 1 << 2 << QStringList{"h02", "h04", "h06"} << QStringList{"h08", "h09", "h10", "h11", "h12"};
+    QTest::newRow("a share that answers nothing costs one read past the most")
+        << 4 << 1 << QStringList{} << QStringList{"h06", "h07", "h08", "h09", "h10", "h11", "h12"};
 }
 
-// A share whose odd files do not answer while the even ones answer at once, its twelve
-// pictures painted in their list again and again, a local picture after them: each file that
-// does not answer is read once and set aside, and the files after it are read one at a time,
-// so that every file that answers comes. Once as many reads wait as may, the share's other
-// files wait with them; every picture that is not coming is shown as not answering, and the
-// local picture still comes. Once the share answers, every picture comes, each file read once.
+// A share whose odd files (or all) do not answer while the even ones answer at once, its
+// twelve pictures painted in their list again and again, a local picture after them: each
+// file that does not answer is read once and set aside, and the files after it are read one
+// at a time, so that every file that answers comes. Once as many reads wait as may, the share
+// is read further only while no more of its reads wait than answered since, and no further
+// once four times as many wait: the files not read then wait with them. Every picture that is
+// not coming is shown as not answering, and the local picture still comes. Once the share
+// answers, every picture comes, each file read once.
 void TestImageCache::everyFileThatAnswersComes()
 {
     QFETCH(int, mostWaiting);
+    QFETCH(int, everyHangs);
     QFETCH(QStringList, comeWhileHeld);
     QFETCH(QStringList, notRead);
     // One lane, so that nothing comes but for the reads that wait moving aside; a patience no
@@ -639,7 +650,9 @@ void TestImageCache::everyFileThatAnswersComes()
     const QString localFile = PhotoFixture::writePicture(*m_dir, QStringLiteral("local.jpg"),
                                                          PhotoFixture::markedPicture({160, 120}, Qt::blue));
     ETImage *local = ETItemRegistry::imageForFile(QFileInfo(localFile));
-    const auto hangs = [](const QString &name) { return name.mid(1).toInt() % 2 == 1; };
+    const auto hangs = [everyHangs](const QString &name) {
+        return name.startsWith(QLatin1Char('h')) && name.mid(1).toInt() % everyHangs == 1 % everyHangs;
+    };
     HeldDecodes decodes([&hangs](const QString &path) { return hangs(QFileInfo(path).baseName()); });
     QHash<QString, std::shared_ptr<QSignalSpy>> told;
     for (ETImage *photo : photos)
@@ -712,7 +725,12 @@ void TestImageCache::aFurtherShareCostsOneRead()
         return !path.contains(QStringLiteral("/local/")) && !path.endsWith(QStringLiteral("b2.jpg"));
     });
     ETImageCache *cache = ETImageCache::instance();
-    for (ETImage *photo : photos)
+    // The first share's reads are found waiting first: a decoder slow to start (a loaded
+    // machine) would otherwise leave its lane to the other share before that is known.
+    for (ETImage *photo : photos.mid(0, 2))
+        photo->thumbnail(2);
+    QTRY_COMPARE(ETImageCacheThread::instance()->decodesWaitingForFiles(), 2);
+    for (ETImage *photo : photos.mid(2))
         photo->thumbnail(2);
     QTRY_VERIFY(cache->contains(photos.at(4), ETImageCacheThumbnail));
     QTRY_VERIFY(cache->contains(photos.at(5), ETImageCacheThumbnail));
@@ -761,6 +779,77 @@ void TestImageCache::anAwaitedPictureGoesPastAFileThatDoesNotAnswer()
     QTRY_VERIFY(cache->contains(slow, ETImageCacheMidRes));
     QVERIFY(!told.isEmpty());
     QCOMPARE(decodes.reads(QStringLiteral("slow.jpg")), 2);
+}
+
+// A card paints its picture again at every word of it, as the print order's do, in a size
+// whose picture is not the one being read: once told that the file does not answer, the card
+// is told nothing more, and asks for nothing more, until the file answers.
+void TestImageCache::aFileThatDoesNotAnswerCostsNothingWhileItWaits()
+{
+    const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{1, 100});
+    const QString slowFile = PhotoFixture::writePicture(*m_dir, QStringLiteral("slow.jpg"),
+                                                        PhotoFixture::markedPicture({640, 480}, Qt::red));
+    HeldDecodes decodes(QStringLiteral("slow.jpg"));
+    ETImage *slow = ETItemRegistry::imageForFile(QFileInfo(slowFile));
+    ETImageCache *cache = ETImageCache::instance();
+    QSignalSpy told(slow, &ETImage::imageDataChanged);
+    QObject card;
+    const auto paint = [slow] {
+        slow->scaledImageEx(QSize(300, 300), Qt::SmoothTransformation, Qt::KeepAspectRatio, 2, 0, nullptr);
+    };
+    connect(slow, &ETImage::imageDataChanged, &card, paint);
+    slow->thumbnail(2);
+    QTRY_VERIFY(cache->doesNotAnswer(slow));
+    paint();
+    // Quiet within a few turns: told at most once of each of the two pictures asked for.
+    int turns = 0;
+    while (told.wait(300) && ++turns < 5) {
+    }
+    QVERIFY2(turns < 5, qPrintable(QString::number(told.count())));
+    QVERIFY(told.count() <= 2);
+    QCOMPARE(imageCacheTestQueuedJobs(), 1);
+
+    decodes.release();
+    QTRY_VERIFY(cache->contains(slow, ETImageCacheMidRes));
+    QVERIFY(!cache->doesNotAnswer(slow));
+}
+
+// A share every read of which takes a while but answers: once one of its files has answered,
+// its other pictures are on their way, read one after the other, and none is shown as not
+// answering meanwhile.
+void TestImageCache::aShareThatAnswersSlowlyIsBeingRead()
+{
+    const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{1, 100});
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("share")));
+    QList<ETImage *> photos;
+    for (int i = 1; i <= 5; ++i) {
+        const QString file = PhotoFixture::writePicture(*m_dir, QStringLiteral("share/s%1.jpg").arg(i),
+                                                        PhotoFixture::markedPicture({160, 120}, Qt::red));
+        photos.append(ETItemRegistry::imageForFile(QFileInfo(file)));
+    }
+    HeldDecodes decodes([](const QString &path) { return path.contains(QStringLiteral("/share/")); });
+    decodes.holdAtMost(std::chrono::milliseconds(600));
+    ETImageCache *cache = ETImageCache::instance();
+    photos.first()->thumbnail(2);
+    QTRY_VERIFY(cache->contains(photos.first(), ETImageCacheThumbnail));
+
+    QStringList notAnswering;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, &watch, [&] {
+        for (ETImage *photo : std::as_const(photos)) {
+            if (cache->doesNotAnswer(photo) && !notAnswering.contains(photo->fileInfo().fileName()))
+                notAnswering.append(photo->fileInfo().fileName());
+        }
+    });
+    watch.start();
+    for (ETImage *photo : std::as_const(photos))
+        photo->thumbnail(2);
+    for (ETImage *photo : std::as_const(photos))
+        QTRY_VERIFY_WITH_TIMEOUT(cache->contains(photo, ETImageCacheThumbnail), 10000);
+    QVERIFY2(notAnswering.isEmpty(), qPrintable(notAnswering.join(QLatin1Char(' '))));
+    for (int i = 1; i <= 5; ++i)
+        QCOMPARE(decodes.reads(QStringLiteral("s%1.jpg").arg(i)), 1);
 }
 
 void TestImageCache::desktopThumbnailIsNotTurnedAgain_data()

@@ -12,7 +12,9 @@
 #include "items/etimagemetadata.h"
 #include "items/etitemregistry.h"
 
+#include <QScopeGuard>
 #include <QSemaphore>
+#include <QSignalSpy>
 
 #include <condition_variable>
 #include <mutex>
@@ -134,6 +136,7 @@ private slots:
     void theEndDoesNotWaitForADecode();
     void aDecodeThatTakesLongMovesAside_data();
     void aDecodeThatTakesLongMovesAside();
+    void aFileWhoseReadsComeIsBeingRead();
     void noDecodeJoinsPastTheMemoryCeiling();
     void pictureArrivesThroughTheSignal();
     void midResolutionOfJpegAndPng();
@@ -541,6 +544,59 @@ void TestImageCacheThread::shutDownStepsStopTheThread()
     QCoreApplication::processEvents();
     QVERIFY(!ETImageCache::instance()->contains(share, ETImageCacheThumbnail));
     ETShutdown::resetForTests();
+}
+
+// A share whose reads come, however slowly: a picture none of whose reads came within the
+// patience is told not to answer, and is on its way again, not "not answering", once they
+// come; once they stop coming for long, it does not answer again.
+void TestImageCacheThread::aFileWhoseReadsComeIsBeingRead()
+{
+    struct Share
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool letGo = false;
+    };
+    const auto share = std::make_shared<Share>();
+    // Goes last: a failing check lets the read end.
+    const auto letGo = qScopeGuard([share] {
+        {
+            const std::lock_guard lock(share->mutex);
+            share->letGo = true;
+        }
+        share->changed.notify_all();
+    });
+    const auto reader = [share](const ETImageCacheThreadJob &job, ETImageMetaData *) {
+        std::unique_lock lock(share->mutex);
+        share->changed.wait_for(lock, std::chrono::milliseconds(400));
+        QFile in(job.path);
+        if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return QImage();
+        for (int piece = 0; piece < 8; ++piece) {
+            in.read(4096);
+            share->changed.wait_for(lock, std::chrono::milliseconds(100));
+        }
+        share->changed.wait(lock, [&share] { return share->letGo; });
+        return PhotoFixture::markedPicture(QSize(4, 4), Qt::red);
+    };
+    ETImageCacheThread thread(reader, ETImageDecodeLimits{1, 100});
+    ETImage *slow = photo(QStringLiteral("slow"));
+    QVERIFY(LumoTest::writeFile(slow->pictureFile(), QByteArray(8 * 4096, 'x')));
+    QSignalSpy arrived(&thread, &ETImageCacheThread::imageLoaded);
+    thread.addJob(slow, ETImageCacheThumbnail, 2, 0);
+    thread.start();
+    QTRY_VERIFY(thread.doesNotAnswer(slow->pictureFile()));
+    QTRY_VERIFY(!thread.doesNotAnswer(slow->pictureFile()));
+    QTRY_VERIFY(thread.doesNotAnswer(slow->pictureFile()));
+    QVERIFY(arrived.isEmpty());
+
+    {
+        const std::lock_guard lock(share->mutex);
+        share->letGo = true;
+    }
+    share->changed.notify_all();
+    QTRY_COMPARE(arrived.count(), 1);
+    QVERIFY(!thread.doesNotAnswer(slow->pictureFile()));
 }
 
 LUMO_TEST(TestImageCacheThread)

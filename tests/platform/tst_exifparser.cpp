@@ -517,7 +517,7 @@ void TestExifParser::onlyRegularFilesOpen()
         ETExifParser parser;
         QVERIFY(parser.readJpeg(handle));
         QCOMPARE(parser.info().make, StandardFacts::make());
-        std::fclose(handle);
+        closePictureFile(handle);
     }
     for (const QString &name : {fifo, dir.filePath(QStringLiteral("device.jpg")),
                                 dir.filePath(QStringLiteral("fifolink.jpg")), dir.path(),

@@ -135,7 +135,7 @@ ETImaging::FileType ETImaging::guessFileType(const QString &path)
     if (!file)
         return Unknown;
     const FileType type = guessFileType(file);
-    std::fclose(file);
+    closePictureFile(file);
     return type;
 }
 

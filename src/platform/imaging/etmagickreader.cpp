@@ -103,12 +103,12 @@ QImage ETMagickReader::read(const QString &path, const char *format, const QSize
     bool refused = false;
     ETPictureHeader::storedSize(file, path, &refused);
     if (refused) {
-        std::fclose(file);
+        closePictureFile(file);
         return QImage();
     }
     magickReaderStart();
     if (!magickReaderUseRunDirectory(path)) {
-        std::fclose(file);
+        closePictureFile(file);
         return QImage();
     }
     MagickWand *wand = NewMagickWand();
@@ -139,7 +139,7 @@ QImage ETMagickReader::read(const QString &path, const char *format, const QSize
         MagickRelinquishMemory(description);
     }
     DestroyMagickWand(wand);
-    std::fclose(file);
+    closePictureFile(file);
     return image;
 }
 

@@ -160,7 +160,7 @@ QImage ETPictureFileReader::readWithinPixelBound(const QString &path, const char
         image = pictureFileReadWithQt(handle, path, format);
         break;
     }
-    std::fclose(handle);
+    closePictureFile(handle);
     if (fullSize && !image.isNull())
         *fullSize = full.isValid() ? full : image.size();
     return image;

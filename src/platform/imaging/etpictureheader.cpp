@@ -303,7 +303,7 @@ QSize ETPictureHeader::storedSize(const QString &path, bool *refused)
         return QSize();
     }
     const QSize size = storedSize(file, path, refused);
-    std::fclose(file);
+    closePictureFile(file);
     return size;
 }
 

@@ -62,12 +62,14 @@ QImage rawReaderPreview(LibRaw &raw, const QString &path)
 
 QImage ETRawReader::read(const QString &path, bool thumbnail)
 {
-    // LibRaw opens the file by its name: only a regular file is handed over.
-    FILE *probe = openPictureFileForReading(path);
+    // LibRaw opens the file by its name: only a regular file is handed over, and its door
+    // is held until LibRaw is done with it.
+    const ETPictureFileDoor::Pass pass = ETPictureFileDoor::enter(path);
+    FILE *probe = pass.holds() ? openPictureFileForReading(path) : nullptr;
     if (!probe)
         return QImage();
     const qint64 bytes = pictureFileBytes(probe);
-    std::fclose(probe);
+    closePictureFile(probe);
 
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
     if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)

@@ -780,7 +780,7 @@ void ETJpeg::close()
     d->abort();
     if (d->file) {
         if (d->ownsFile)
-            std::fclose(d->file);
+            closePictureFile(d->file);
         d->file = nullptr;
     }
 }

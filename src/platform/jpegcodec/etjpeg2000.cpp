@@ -89,7 +89,7 @@ struct Jpeg2000Handles
         if (codec)
             opj_destroy_codec(codec);
         if (file && ownsFile)
-            std::fclose(file);
+            closePictureFile(file);
     }
 };
 

@@ -115,13 +115,13 @@ void ETPegasus::classify()
     QByteArray head(12, '\0');
     head.truncate(qsizetype(std::fread(head.data(), 1, size_t(head.size()), file)));
     if (ETJpeg2000::formatOf(head) != ETJpeg2000::NoJpeg2000) {
-        std::fclose(file);
+        closePictureFile(file);
         m_type = Jpeg2000;
         m_size = ETJpeg2000::readSize(m_fileName);
         return;
     }
     if (head.size() < 4 || uchar(head.at(0)) != 0xFF || uchar(head.at(1)) != 0xD8 || ::fseeko(file, 2, SEEK_SET) != 0) {
-        std::fclose(file);
+        closePictureFile(file);
         return;
     }
     for (int segment = 0; segment < kMaxSegments; ++segment) {
@@ -153,7 +153,7 @@ void ETPegasus::classify()
         if (::fseeko(file, length - 2, SEEK_CUR) != 0)
             break;
     }
-    std::fclose(file);
+    closePictureFile(file);
 }
 
 QSize ETPegasus::fittedSize(const QSize &full, const QSize &target)
@@ -255,7 +255,7 @@ void ETPegasus::readExifRecord(ETExifInfo *exif) const
             ETExifParser parser;
             parser.setItemSink(&items);
             parser.readJpeg(file);
-            std::fclose(file);
+            closePictureFile(file);
             if (!parser.refusal().isEmpty())
                 qWarning().noquote() << QStringLiteral("%1: EXIF read stopped at a bound: %2")
                                             .arg(m_fileName, QString::fromLatin1(parser.refusal()));

@@ -1,12 +1,13 @@
 #include "platform/picturebasics/etpicturefile.h"
 
 #include "core/etlogging.h"
-#include "core/ettesthook.h"
 #include "core/etunusablefilelog.h"
 
 #include <QFile>
+#include <QMutex>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,10 +15,18 @@
 
 namespace {
 
-ETTestHook<const QString &> &pictureFileOpenHook()
+// The doors of the files open now, by their streams.
+struct OpenPictureFiles
 {
-    static ETTestHook<const QString &> hook;
-    return hook;
+    QMutex mutex;
+    std::unordered_map<FILE *, ETPictureFileDoor::Pass> passes;
+};
+
+// Never destroyed: a reader left in a share at the program's end closes its file afterwards.
+OpenPictureFiles &openPictureFiles()
+{
+    static auto *files = new OpenPictureFiles;
+    return *files;
 }
 
 } // namespace
@@ -26,7 +35,9 @@ FILE *openPictureFileForReading(const QString &path)
 {
     if (path.isEmpty())
         return nullptr;
-    pictureFileOpenHook()(path);
+    ETPictureFileDoor::Pass pass = ETPictureFileDoor::enter(path);
+    if (!pass.holds())
+        return nullptr;
     // Non-blocking, so that opening a FIFO returns at once; the type is checked on the open
     // descriptor, so a file swapped after a check cannot slip through.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -39,14 +50,32 @@ FILE *openPictureFileForReading(const QString &path)
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE *file = ::fdopen(fd, "rb");
-    if (!file)
+    if (!file) {
         ::close(fd);
+        return nullptr;
+    }
+    OpenPictureFiles &files = openPictureFiles();
+    const QMutexLocker lock(&files.mutex);
+    files.passes.emplace(file, std::move(pass));
     return file;
 }
 
-void setPictureFileOpenHookForTests(const std::function<void(const QString &)> &hook)
+void closePictureFile(FILE *file)
 {
-    pictureFileOpenHook().set(hook);
+    if (!file)
+        return;
+    // Left once the file is closed: the next reader opens it only then.
+    ETPictureFileDoor::Pass pass;
+    {
+        OpenPictureFiles &files = openPictureFiles();
+        const QMutexLocker lock(&files.mutex);
+        const auto open = files.passes.find(file);
+        if (open != files.passes.end()) {
+            pass = std::move(open->second);
+            files.passes.erase(open);
+        }
+    }
+    std::fclose(file);
 }
 
 qint64 pictureFileMostPixels(qint64 fileBytes)

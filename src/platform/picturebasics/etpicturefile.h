@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/picturebasics/etpicturefiledoor.h"
+
 #include <QSize>
 #include <QString>
 
@@ -7,12 +9,14 @@
 #include <functional>
 
 // Opens a picture file for reading with the C standard I/O functions, the name encoded as
-// the file system expects it. Only regular files open (a link to one included): a device or
-// FIFO would block or never end. Null when the file cannot be opened; the caller closes it.
+// the file system expects it, through the file's door (ETPictureFileDoor), which the file
+// holds until closePictureFile closes it. Only regular files open (a link to one included): a
+// device or FIFO would block or never end. Null when the file cannot be opened, and when the
+// door refused the calling thread (ETPictureFileDoor::refusals tells).
 FILE *openPictureFileForReading(const QString &path);
-// Test-only: told the path of every picture file opened for reading, on whatever thread; an
-// empty hook removes it.
-void setPictureFileOpenHookForTests(const std::function<void(const QString &)> &hook);
+// Closes a file of openPictureFileForReading and leaves its door; any other file is only
+// closed.
+void closePictureFile(FILE *file);
 
 // The most pixels any picture may have, whatever its file holds: 16384 x 16384.
 inline constexpr qint64 kPictureFileMaxPixels = qint64(1) << 28;

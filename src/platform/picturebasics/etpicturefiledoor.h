@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+// The one door to the customer's picture files. While a reader is in a file, from its open
+// until it is done with it, nothing else in the process opens that file: on a share that
+// does not answer, a second open of a file whose read is pending waits in the kernel where no
+// signal ends it, not even the end of the process. A reader on another thread waits at the
+// door, spending nothing, until the reader in it has gone; the thread in it may open the file
+// again meanwhile. The window's thread waits only while the reader in it computes: once that
+// reader has spent no processor time for a moment and sleeps (it waits for its share), the
+// window's thread is refused, and from then on at once until that reader has gone, so that
+// its question is answered as one about a file that does not answer (refusals). From the
+// program's end on (endWaits) every reader that would wait is refused.
+class ETPictureFileDoor
+{
+public:
+    // A reader's place in a file: it holds the file from enter until it goes or leaves.
+    class Pass
+    {
+    public:
+        Pass() = default;
+        ~Pass();
+        Pass(Pass &&other) noexcept;
+        Pass &operator=(Pass &&other) noexcept;
+        Pass(const Pass &) = delete;
+        Pass &operator=(const Pass &) = delete;
+
+        // Whether the pass holds its file: false when the door refused the reader.
+        bool holds() const { return !m_key.isEmpty(); }
+        void leave();
+
+    private:
+        friend class ETPictureFileDoor;
+        QString m_key;
+    };
+
+    // Lets the calling thread in at the file's door, waiting as the class says; an empty
+    // pass when refused, and for an empty path.
+    static Pass enter(const QString &path);
+    // Whether a thread other than the calling one is in the file.
+    static bool isBeingRead(const QString &path);
+    // Runs `free` once no reader is in the file: at once on the calling thread when none is,
+    // else on the thread of the reader that leaves it.
+    static void whenFree(const QString &path, std::function<void()> free);
+    // How many times the calling thread was refused so far: a reader that finds it grown
+    // across a read knows that its file was being read elsewhere, not that it is damaged.
+    static quint64 refusals();
+    // The readers waiting at the doors now.
+    static int waiting();
+    // The program ends: the readers waiting are refused, as is every later one that would
+    // wait. Test-only: reopen() lets them wait again.
+    static void endWaits();
+    static void reopen();
+};
+
+// Test-only: told the path of every reader let in at a picture file's door (every open of a
+// picture file for reading), and of every one refused on the window's thread, on the reader's
+// thread; one let in is told once it holds the file, so that a hook that blocks holds it as a
+// read that does not answer does. An empty hook removes it.
+void setPictureFileOpenHookForTests(const std::function<void(const QString &)> &hook);

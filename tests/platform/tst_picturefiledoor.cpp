@@ -1,0 +1,155 @@
+#include "heldpicturefiles.h"
+#include "lumotest.h"
+#include "lumotestutil.h"
+
+#include "platform/picturebasics/etpicturefile.h"
+#include "platform/picturebasics/etpicturefiledoor.h"
+
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+// The one door to a picture file: while a reader is in it, a reader on another thread waits
+// until it has closed the file, and the reader in it may open it again; the window's thread
+// is refused once the reader in it waits for its share; the program's end lets every waiting
+// reader go.
+class TestPictureFileDoor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void aSecondReaderWaitsForTheFirst();
+    void theWindowIsRefusedWhileTheReaderWaits();
+    void theEndLetsTheWaitingGo();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_first;
+    QString m_second;
+};
+
+namespace {
+
+// Opens the file on a thread of its own and tells whether it got it; the thread has closed
+// it once the answer is there.
+std::future<bool> pictureFileDoorOpenOnAThread(const QString &path, std::atomic<quint64> *refusals = nullptr)
+{
+    return std::async(std::launch::async, [path, refusals] {
+        FILE *file = openPictureFileForReading(path);
+        if (refusals)
+            *refusals = ETPictureFileDoor::refusals();
+        closePictureFile(file);
+        return file != nullptr;
+    });
+}
+
+} // namespace
+
+void TestPictureFileDoor::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_first = m_dir->filePath(QStringLiteral("first.jpg"));
+    m_second = m_dir->filePath(QStringLiteral("second.jpg"));
+    QVERIFY(LumoTest::writeFile(m_first, "first"));
+    QVERIFY(LumoTest::writeFile(m_second, "second"));
+}
+
+void TestPictureFileDoor::aSecondReaderWaitsForTheFirst()
+{
+    std::promise<void> goOn;
+    std::promise<void> inside;
+    std::thread first([this, done = goOn.get_future(), &inside]() mutable {
+        FILE *file = openPictureFileForReading(m_first);
+        // The reader in the file opens it again at once, as a reader that hands its path on does.
+        FILE *again = openPictureFileForReading(m_first);
+        inside.set_value();
+        done.wait();
+        closePictureFile(again);
+        closePictureFile(file);
+    });
+    std::future<bool> second;
+    // A failing check lets the reader go before the threads are waited for.
+    bool letGo = false;
+    const auto end = qScopeGuard([&] {
+        if (!letGo)
+            goOn.set_value();
+        first.join();
+    });
+    inside.get_future().wait();
+    QVERIFY(ETPictureFileDoor::isBeingRead(m_first));
+    QVERIFY(!ETPictureFileDoor::isBeingRead(m_second));
+    bool freed = false;
+    ETPictureFileDoor::whenFree(m_first, [&freed] { freed = true; });
+    second = pictureFileDoorOpenOnAThread(m_first);
+    QTRY_COMPARE(ETPictureFileDoor::waiting(), 1);
+    // Another file of the folder is not concerned.
+    FILE *other = openPictureFileForReading(m_second);
+    QVERIFY(other);
+    closePictureFile(other);
+    QCOMPARE(second.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    QVERIFY(!freed);
+
+    letGo = true;
+    goOn.set_value();
+    QVERIFY(second.get());
+    QVERIFY(freed);
+    QCOMPARE(ETPictureFileDoor::waiting(), 0);
+    QVERIFY(!ETPictureFileDoor::isBeingRead(m_first));
+}
+
+void TestPictureFileDoor::theWindowIsRefusedWhileTheReaderWaits()
+{
+    // Goes after the held files: a failing check lets the reader go first.
+    std::future<bool> reader;
+    HeldPictureFiles held(m_dir->path(), {QStringLiteral("first.jpg")});
+    reader = pictureFileDoorOpenOnAThread(m_first);
+    QTRY_VERIFY(held.isHolding(m_first));
+    const quint64 refusals = ETPictureFileDoor::refusals();
+    QVERIFY(!openPictureFileForReading(m_first));
+    QCOMPARE(ETPictureFileDoor::refusals(), refusals + 1);
+    QVERIFY(!openPictureFileForReading(m_first));
+    QCOMPARE(ETPictureFileDoor::refusals(), refusals + 2);
+    QCOMPARE(held.openedOnWindow(), QStringList({m_first, m_first}));
+    QCOMPARE(held.opens(m_first), 1);
+
+    held.release();
+    QVERIFY(reader.get());
+    FILE *file = openPictureFileForReading(m_first);
+    QVERIFY(file);
+    closePictureFile(file);
+    QCOMPARE(ETPictureFileDoor::refusals(), refusals + 2);
+}
+
+void TestPictureFileDoor::theEndLetsTheWaitingGo()
+{
+    // Go after the held files: a failing check lets the readers go first.
+    std::atomic<quint64> refusals{0};
+    std::future<bool> reader;
+    std::future<bool> waiting;
+    HeldPictureFiles held(m_dir->path(), {QStringLiteral("first.jpg")});
+    const auto reopen = qScopeGuard([] { ETPictureFileDoor::reopen(); });
+    reader = pictureFileDoorOpenOnAThread(m_first);
+    QTRY_VERIFY(held.isHolding(m_first));
+    waiting = pictureFileDoorOpenOnAThread(m_first, &refusals);
+    QTRY_COMPARE(ETPictureFileDoor::waiting(), 1);
+
+    ETPictureFileDoor::endWaits();
+    QVERIFY(!waiting.get());
+    QCOMPARE(refusals.load(), quint64(1));
+    QCOMPARE(held.opens(m_first), 1);
+    // A file nobody reads still opens.
+    QVERIFY(pictureFileDoorOpenOnAThread(m_second).get());
+    ETPictureFileDoor::reopen();
+    held.release();
+    QVERIFY(reader.get());
+    QVERIFY(pictureFileDoorOpenOnAThread(m_first).get());
+}
+
+LUMO_TEST(TestPictureFileDoor)
+#include "tst_picturefiledoor.moc"
