@@ -93,6 +93,8 @@ enum ResumeHostility {
     ResumeCutShort,
     ResumeRecordLink,
     ResumeForeignFile,
+    ResumeDeepDeclaration,
+    ResumeEarlierCutShort,
 };
 
 // A plain listener on loopback that takes whatever comes and hangs up: where a request would
@@ -130,6 +132,16 @@ bool resumeCopyTree(const QString &from, const QString &to)
             return false;
     }
     return true;
+}
+
+// A record as earlier versions wrote it: without a declaration, and without the word on its
+// root that the finish is marked beside it.
+QByteArray resumeAsEarlierVersion(const QByteArray &record)
+{
+    QString text = QString::fromUtf8(record);
+    text.remove(QRegularExpression(QStringLiteral("<declaration>[^<]*</declaration>")));
+    text.remove(QRegularExpression(QStringLiteral(" finishmark=\"[^\"]*\"")));
+    return text.toUtf8();
 }
 
 // The relative paths of the files below a folder.
@@ -666,11 +678,8 @@ void TestResumeUpload::recordOfAnEarlierVersion()
     if (QTest::currentTestFailed())
         return;
     restart();
-    // Earlier versions kept no declaration.
     const QString recordPath = ETUploadResume::directory() + QStringLiteral("/1/upload.xml");
-    QString record = QString::fromUtf8(FileTree::read(recordPath));
-    record.remove(QRegularExpression(QStringLiteral("<declaration>[^<]*</declaration>")));
-    QVERIFY(LumoTest::writeFile(recordPath, record.toUtf8()));
+    QVERIFY(LumoTest::writeFile(recordPath, resumeAsEarlierVersion(FileTree::read(recordPath))));
     QVERIFY(ETUploadResume::record(resumeKeyAccount)->declaration.isEmpty());
     QVERIFY(m_server->control(QStringLiteral("inject uploadctrl_request:forgetsessions*1")));
     answerResendDialog();
@@ -793,11 +802,8 @@ void TestResumeUpload::keptOrderTextsSayWhatIsKnown()
                  0);
         QCOMPARE(mark.st_mode & 07777, mode_t(0600));
     }
-    if (road == QLatin1String("earlier")) {
-        QString record = QString::fromUtf8(FileTree::read(recordPath));
-        record.remove(QRegularExpression(QStringLiteral("<declaration>[^<]*</declaration>")));
-        QVERIFY(LumoTest::writeFile(recordPath, record.toUtf8()));
-    }
+    if (road == QLatin1String("earlier"))
+        QVERIFY(LumoTest::writeFile(recordPath, resumeAsEarlierVersion(FileTree::read(recordPath))));
     const bool mayHaveArrived = !finish.isEmpty();
 
     // Before this run ends, with products in the basket.
@@ -1138,23 +1144,29 @@ void TestResumeUpload::hostileRecordIsRefused_data()
     QTest::addColumn<QString>("why");
     // Whether the record can be read as far as the order's products.
     QTest::addColumn<bool>("readable");
+    // Whether it tells that the order's finish never went out: a record of this version that
+    // can be read as far as its root; of others that cannot be told.
+    QTest::addColumn<bool>("finishKnown");
     const QString damaged = QStringLiteral("beschädigt");
     const QString otherServer = QStringLiteral("mit dem das Programm jetzt nicht arbeitet");
-    QTest::newRow("deep nesting") << int(ResumeDeepNesting) << damaged << true;
-    QTest::newRow("attribute defaults") << int(ResumeAttributeDefaults) << damaged << false;
-    QTest::newRow("attributes of one element") << int(ResumeManyAttributes) << damaged << true;
-    QTest::newRow("more files than a record holds") << int(ResumeTooManyFiles) << damaged << true;
-    QTest::newRow("cut short") << int(ResumeCutShort) << damaged << true;
-    QTest::newRow("record is a link") << int(ResumeRecordLink) << damaged << false;
-    QTest::newRow("record folder is a link") << int(ResumeRecordFolderLink) << damaged << false;
-    QTest::newRow("folder of all records is a link") << int(ResumeAllRecordsLink) << damaged << false;
-    QTest::newRow("files folder is a link") << int(ResumeFilesFolderLink) << damaged << true;
-    QTest::newRow("kept files link out") << int(ResumeFileLinkOut) << damaged << true;
-    QTest::newRow("http controller") << int(ResumeHttpController) << otherServer << true;
-    QTest::newRow("https controller on another host") << int(ResumeOtherHost) << otherServer << true;
-    QTest::newRow("https controller on another port") << int(ResumeOtherPort) << otherServer << true;
+    QTest::newRow("deep nesting") << int(ResumeDeepNesting) << damaged << true << true;
+    QTest::newRow("attribute defaults") << int(ResumeAttributeDefaults) << damaged << false << false;
+    QTest::newRow("attributes of one element") << int(ResumeManyAttributes) << damaged << true << true;
+    QTest::newRow("more files than a record holds") << int(ResumeTooManyFiles) << damaged << true << true;
+    QTest::newRow("cut short") << int(ResumeCutShort) << damaged << true << true;
+    QTest::newRow("record is a link") << int(ResumeRecordLink) << damaged << false << false;
+    QTest::newRow("record folder is a link") << int(ResumeRecordFolderLink) << damaged << false << false;
+    QTest::newRow("folder of all records is a link") << int(ResumeAllRecordsLink) << damaged << false << false;
+    QTest::newRow("files folder is a link") << int(ResumeFilesFolderLink) << damaged << true << true;
+    QTest::newRow("kept files link out") << int(ResumeFileLinkOut) << damaged << true << true;
+    QTest::newRow("http controller") << int(ResumeHttpController) << otherServer << true << true;
+    QTest::newRow("https controller on another host") << int(ResumeOtherHost) << otherServer << true << true;
+    QTest::newRow("https controller on another port") << int(ResumeOtherPort) << otherServer << true << true;
     QTest::newRow("declaration names a foreign file")
-        << int(ResumeForeignFile) << QStringLiteral("die nicht zum Auftrag gehört") << true;
+        << int(ResumeForeignFile) << QStringLiteral("die nicht zum Auftrag gehört") << true << true;
+    QTest::newRow("declaration nested deep") << int(ResumeDeepDeclaration) << damaged << true << true;
+    // Earlier versions noted no finish: nothing tells whether it went out.
+    QTest::newRow("earlier version cut short") << int(ResumeEarlierCutShort) << damaged << true << false;
 }
 
 // A real cut-off upload whose record is then turned into something this run cannot use: the
@@ -1167,6 +1179,7 @@ void TestResumeUpload::hostileRecordIsRefused()
     QFETCH(int, hostility);
     QFETCH(QString, why);
     QFETCH(bool, readable);
+    QFETCH(bool, finishKnown);
     ResumePlainListener plain;
     QVERIFY(plain.listen(QHostAddress::LocalHost));
     const QString plainController = QStringLiteral("://127.0.0.1:%1/zaro2.0/controller").arg(plain.serverPort());
@@ -1274,6 +1287,19 @@ void TestResumeUpload::hostileRecordIsRefused()
         untouched << elsewhere;
         break;
     }
+    case ResumeDeepDeclaration: {
+        // A declaration of the known server nested 100 000 levels deep, well inside the
+        // record's own bounds: read within the bounds of every document, it is no declaration.
+        const QByteArray deep = QByteArray("&lt;a&gt;").repeated(100000) + QByteArray("&lt;/a&gt;").repeated(100000);
+        const qsizetype from = record.indexOf("<declaration>") + 13;
+        QVERIFY(from > 13);
+        record.replace(from, record.indexOf("</declaration>") - from, deep);
+        break;
+    }
+    case ResumeEarlierCutShort:
+        record = resumeAsEarlierVersion(record);
+        record.truncate(record.indexOf("</confirmation>") + 20);
+        break;
     case ResumeForeignFile: {
         // The declaration names a file of the customer's home beside the pool's.
         const QString declared = QString::fromUtf8(record).section(QStringLiteral("<file>"), 1, 1).section(
@@ -1296,11 +1322,10 @@ void TestResumeUpload::hostileRecordIsRefused()
     QVERIFY2(told.contains(why), qPrintable(told));
     QCOMPARE(told.contains(QStringLiteral("5 x 10x15")), readable);
     QVERIFY2(readable || told.contains(QStringLiteral("lässt sich nicht mehr lesen")), qPrintable(told));
-    // What is known of the finish: none went out, unless the record's own folder cannot be
-    // looked into.
-    const bool folderSeen = hostility != ResumeRecordFolderLink && hostility != ResumeAllRecordsLink;
-    QCOMPARE(told.contains(QStringLiteral("nicht aufgegeben")), folderSeen);
-    QCOMPARE(told.contains(QStringLiteral("möglicherweise")), !folderSeen);
+    // What is known of the finish: none went out, unless that cannot be told.
+    QCOMPARE(told.contains(QStringLiteral("nicht aufgegeben")), finishKnown);
+    QCOMPARE(told.contains(QStringLiteral("möglicherweise")), !finishKnown);
+    QCOMPARE(told.contains(QStringLiteral("lässt sich nicht feststellen")), !finishKnown);
     QCOMPARE(ETUploadResume::keyAccounts(), QList<int>{resumeKeyAccount});
     QVERIFY(QFileInfo::exists(recordPath));
     QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
