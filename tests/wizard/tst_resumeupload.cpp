@@ -17,6 +17,7 @@
 #include "items/etimage.h"
 #include "order/etcustomer.h"
 #include "order/etordergroup.h"
+#include "order/etorderrichtextbuilder.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
@@ -197,6 +198,7 @@ private slots:
     void controllerOfTheConfiguration();
     void resumedUploadFollowsNoLink_data();
     void resumedUploadFollowsNoLink();
+    void keptOrdersAreShownAsText();
     void refusalsCutLongNames_data();
     void refusalsCutLongNames();
 
@@ -1348,6 +1350,63 @@ void TestResumeUpload::hostileRecordIsRefused()
     for (const QString &path : std::as_const(untouched))
         QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
     QCOMPARE(FileTree::read(secretFile), secret);
+}
+
+// What a record holds is data: rows turned into markup that loads a file (an image of any
+// path) are shown as their text, escaped, on every road that shows them: the resume page and
+// its Cancel box, the box before the program ends, the start's box of an order that cannot be
+// resumed; nothing a record names is asked for.
+void TestResumeUpload::keptOrdersAreShownAsText()
+{
+    QSet<QString> arrived;
+    cutOffUpload(&arrived);
+    if (QTest::currentTestFailed())
+        return;
+    restart();
+    QTemporaryDir outside;
+    const QString picture = outside.filePath(QStringLiteral("fremd.png"));
+    // Markup where the products stand, and markup the customer typed, which is text.
+    const QString rows = QStringLiteral("<tr><td><b>Bestellte Produkte:</b></td><td><img src=\"%1\">5 x 10x15<br>"
+                                        "<style>@import url(%1);</style></td></tr><tr><td>Rechnungsadresse:</td>"
+                                        "<td>Erika &lt;img src=&quot;%1&quot;&gt;</td></tr>")
+                             .arg(picture);
+    const QString recordPath = ETUploadResume::directory() + QStringLiteral("/1/upload.xml");
+    QString record = QString::fromUtf8(FileTree::read(recordPath));
+    record.replace(QRegularExpression(QStringLiteral("<confirmation>[^<]*</confirmation>")),
+                   QStringLiteral("<confirmation>%1</confirmation>").arg(rows.toHtmlEscaped()));
+    QVERIFY(LumoTest::writeFile(recordPath, record.toUtf8()));
+    ETUploadResume::noteFinishGoingOut(ETUploadResume::recordFolder(resumeKeyAccount));
+    QStringList texts;
+
+    // The resume page and its Cancel box, kept.
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    QVERIFY(startProgram([&texts](ETOrderWizard *wizard) {
+        texts << static_cast<ETWizardScreenResume *>(wizard->currentScreen())->label()->text();
+        wizard->cancelButton()->click();
+    }));
+    // The box before the program ends.
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    QVERIFY(!ETRequesterController::instance()->askQuitWithFilledBasket(ETKeptOrders::mayHaveArrived()));
+    // The start's box of an order of another server.
+    ETConfigNetwork::instance()->serverUrl = QStringLiteral("https://127.0.0.2:1/zaro2.0/controller");
+    ETApplicationConfig::instance()->setServer(QStringLiteral("https://127.0.0.2:1/zaro2.0/controller"));
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("key account 1 cannot be resumed")));
+    QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
+    ETApplicationConfig::instance()->setServer(m_server->controller());
+    ETConfigNetwork::instance()->serverUrl = m_server->controller();
+    ETUploadResume::remove(resumeKeyAccount);
+    for (const ETRequesterController::Box &box : ETRequesterController::recordedBoxes())
+        texts << box.text;
+    // And the confirmation of a resumed upload, which a browser shows.
+    texts << ETOrderRichTextBuilder().buildResumed({{resumeKeyAccount, rows}});
+    QCOMPARE(texts.size(), 5);
+    for (const QString &text : std::as_const(texts)) {
+        QVERIFY2(text.contains(QStringLiteral("5 x 10x15")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Erika &lt;img src=&quot;%1&quot;&gt;").arg(picture)), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("<img")) && !text.contains(QStringLiteral("<style")), qPrintable(text));
+        QCOMPARE(OrderRoad::resourcesAsked(text), QStringList());
+    }
 }
 
 void TestResumeUpload::refusalsCutLongNames_data()
