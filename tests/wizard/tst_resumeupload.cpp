@@ -18,6 +18,8 @@
 #include "order/etcustomer.h"
 #include "order/etordergroup.h"
 #include "order/etorderrichtextbuilder.h"
+#include "transfer/etcddeclarationrecord.h"
+#include "transfer/etcdkeptorders.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
@@ -1355,7 +1357,7 @@ void TestResumeUpload::hostileRecordIsRefused()
 // What a record holds is data: rows turned into markup that loads a file (an image of any
 // path) are shown as their text, escaped, on every road that shows them: the resume page and
 // its Cancel box, the box before the program ends, the start's box of an order that cannot be
-// resumed; nothing a record names is asked for.
+// resumed, and the boxes of a kept CD order; nothing a record names is asked for.
 void TestResumeUpload::keptOrdersAreShownAsText()
 {
     QSet<QString> arrived;
@@ -1396,11 +1398,28 @@ void TestResumeUpload::keptOrdersAreShownAsText()
     ETApplicationConfig::instance()->setServer(m_server->controller());
     ETConfigNetwork::instance()->serverUrl = m_server->controller();
     ETUploadResume::remove(resumeKeyAccount);
+    // A kept CD order: at the start, before the program ends, and before an order is
+    // registered.
+    ETCDDeclarationRecord::noteGoingOut(resumeKeyAccount, QString(), rows);
+    const auto dropCdRecords = qScopeGuard([] {
+        for (const ETCDDeclarationRecord::Record &kept : ETCDDeclarationRecord::all())
+            ETCDDeclarationRecord::remove(kept.name);
+    });
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    ETCDKeptOrders::offerAtStart();
+    fillBasket();
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    QVERIFY(!ETKeptOrders::askQuit());
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    QStringList replaced;
+    QCOMPARE(ETCDKeptOrders::beforeRegistering(resumeKeyAccount, QString(), rows, &replaced).kind,
+             ETCDOrderContent::Plan::Stop);
+
     for (const ETRequesterController::Box &box : ETRequesterController::recordedBoxes())
         texts << box.text;
     // And the confirmation of a resumed upload, which a browser shows.
     texts << ETOrderRichTextBuilder().buildResumed({{resumeKeyAccount, rows}});
-    QCOMPARE(texts.size(), 5);
+    QCOMPARE(texts.size(), 8);
     for (const QString &text : std::as_const(texts)) {
         QVERIFY2(text.contains(QStringLiteral("5 x 10x15")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Erika &lt;img src=&quot;%1&quot;&gt;").arg(picture)), qPrintable(text));
