@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -25,20 +26,11 @@
 
 namespace {
 
-// A record as the run knows it, with what its declaration says of the order.
-struct CDRecordEntry
-{
-    ETCDDeclarationRecord::Record record;
-    // The order's products, counts, pictures and payment as the declaration carried them, in
-    // one canonical text; empty when that is not known.
-    QString identity;
-};
-
 // The records of this run, and the names of those that went in this run: what the run knows
 // holds over the disk, which may not have taken it.
-QHash<QString, std::optional<CDRecordEntry>> &cdRecordsOfTheRun()
+QHash<QString, std::optional<ETCDDeclarationRecord::Record>> &cdRecordsOfTheRun()
 {
-    static QHash<QString, std::optional<CDRecordEntry>> records;
+    static QHash<QString, std::optional<ETCDDeclarationRecord::Record>> records;
     return records;
 }
 
@@ -107,15 +99,14 @@ QString cdRecordIdentity(const QString &declaration)
     return identity;
 }
 
-std::optional<CDRecordEntry> cdRecordRead(const QString &name)
+std::optional<ETCDDeclarationRecord::Record> cdRecordRead(const QString &name)
 {
     int keyAccount = 0;
     int number = 0;
     const QString path = ETCDDeclarationRecord::path(name);
     if (!cdRecordName(name, &keyAccount, &number) || !cdRecordEntryExists(path))
         return std::nullopt;
-    CDRecordEntry entry;
-    ETCDDeclarationRecord::Record &record = entry.record;
+    ETCDDeclarationRecord::Record record;
     record.name = name;
     record.keyAccount = keyAccount;
     record.damaged = true;
@@ -128,7 +119,7 @@ std::optional<CDRecordEntry> cdRecordRead(const QString &name)
     if (status != ETRegularFile::Opened) {
         qCWarning(lumoTransfer).noquote() << "ETCDDeclarationRecord: the record" << name << "cannot be read:"
                                           << ETRegularFile::describe(status, ETCDDeclarationRecord::maxRecordBytes);
-        return entry;
+        return record;
     }
     ETXmlLimits limits;
     limits.maxDepth = 2;
@@ -138,7 +129,7 @@ std::optional<CDRecordEntry> cdRecordRead(const QString &name)
     if (parsed.status != ETXmlParseResult::Parsed || root.tagName() != QLatin1String("cdorder")
         || root.attribute(QStringLiteral("keyaccount")).toInt() != keyAccount) {
         qCWarning(lumoTransfer).noquote() << "ETCDDeclarationRecord: the record" << name << "is damaged";
-        return entry;
+        return record;
     }
     record.sent = QDateTime::fromString(root.attribute(QStringLiteral("sent")), Qt::ISODate);
     record.orderRows = root.firstChildElement(QStringLiteral("rows")).text();
@@ -153,18 +144,18 @@ std::optional<CDRecordEntry> cdRecordRead(const QString &name)
     const QString declaration = root.firstChildElement(QStringLiteral("declaration")).text();
     // The declaration is a document of its own inside the record, read once within the
     // bounds: beyond them, which order it was is not known.
-    entry.identity = cdRecordIdentity(declaration);
-    if (!declaration.isEmpty() && entry.identity.isEmpty()) {
+    record.identity = cdRecordIdentity(declaration);
+    if (!declaration.isEmpty() && record.identity.isEmpty()) {
         qCWarning(lumoTransfer).noquote() << "ETCDDeclarationRecord: the declaration of the record" << name
                                           << "is beyond the bounds of the XML readers or unreadable";
-        return entry;
+        return record;
     }
     record.declaration = declaration;
     record.damaged = !record.sent.isValid();
-    return entry;
+    return record;
 }
 
-std::optional<CDRecordEntry> cdRecordEntry(const QString &name)
+std::optional<ETCDDeclarationRecord::Record> cdRecordKnown(const QString &name)
 {
     const auto known = cdRecordsOfTheRun().constFind(name);
     if (known != cdRecordsOfTheRun().cend())
@@ -206,10 +197,9 @@ bool cdRecordPrivateFolder(const QString &folder)
     return QDir().mkpath(folder) && QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-void cdRecordWrite(const CDRecordEntry &entry)
+void cdRecordWrite(const ETCDDeclarationRecord::Record &record)
 {
-    const ETCDDeclarationRecord::Record &record = entry.record;
-    cdRecordsOfTheRun().insert(record.name, entry);
+    cdRecordsOfTheRun().insert(record.name, record);
 
     QDomDocument document;
     QDomElement root = document.createElement(QStringLiteral("cdorder"));
@@ -287,16 +277,15 @@ QList<ETCDDeclarationRecord::Record> ETCDDeclarationRecord::all()
 {
     QList<Record> result;
     for (const QString &name : cdRecordNames()) {
-        if (const std::optional<CDRecordEntry> entry = cdRecordEntry(name))
-            result.append(entry->record);
+        if (const std::optional<Record> record = cdRecordKnown(name))
+            result.append(*record);
     }
     return result;
 }
 
 std::optional<ETCDDeclarationRecord::Record> ETCDDeclarationRecord::record(const QString &name)
 {
-    const std::optional<CDRecordEntry> entry = cdRecordEntry(name);
-    return entry ? std::optional<Record>(entry->record) : std::nullopt;
+    return cdRecordKnown(name);
 }
 
 QString ETCDDeclarationRecord::noteGoingOut(int keyAccount, const QString &declaration, const QString &orderRows)
@@ -308,26 +297,25 @@ QString ETCDDeclarationRecord::noteGoingOut(int keyAccount, const QString &decla
         if (cdRecordName(name, &owner, &number) && owner == keyAccount)
             last = qMax(last, number);
     }
-    CDRecordEntry entry;
-    Record &record = entry.record;
+    Record record;
     record.name = QStringLiteral("%1-%2").arg(keyAccount).arg(last + 1);
     record.keyAccount = keyAccount;
     record.sent = QDateTime::currentDateTimeUtc();
     record.orderRows = orderRows;
     // The card's and the account's numbers never go to the disk.
     record.declaration = ETUploadResume::withoutSecrets(declaration);
-    entry.identity = cdRecordIdentity(record.declaration);
-    cdRecordWrite(entry);
+    record.identity = cdRecordIdentity(record.declaration);
+    cdRecordWrite(record);
     return record.name;
 }
 
 void ETCDDeclarationRecord::noteRegistered(const QString &name, const QString &orderNumber, const QString &folderName,
                                            const QString &cdFolder)
 {
-    std::optional<CDRecordEntry> entry = cdRecordEntry(name);
-    if (!entry)
+    std::optional<Record> kept = cdRecordKnown(name);
+    if (!kept)
         return;
-    Record &record = entry->record;
+    Record &record = *kept;
     record.state = State::Registered;
     record.orderNumber = orderNumber;
     record.folderName = folderName;
@@ -355,7 +343,7 @@ void ETCDDeclarationRecord::noteRegistered(const QString &name, const QString &o
             cdRecordRemoveKept(name);
         }
     }
-    cdRecordWrite(*entry);
+    cdRecordWrite(record);
 }
 
 void ETCDDeclarationRecord::remove(const QString &name)
@@ -370,12 +358,10 @@ void ETCDDeclarationRecord::remove(const QString &name)
 
 ETCDDeclarationRecord::Match ETCDDeclarationRecord::match(const Record &record, const QString &declaration)
 {
-    const std::optional<CDRecordEntry> entry = cdRecordEntry(record.name);
-    const QString identity = entry ? entry->identity : QString();
     const QString other = cdRecordIdentity(declaration);
-    if (identity.isEmpty() || other.isEmpty())
+    if (record.identity.isEmpty() || other.isEmpty())
         return Match::Unknown;
-    return identity == other ? Match::Same : Match::Other;
+    return record.identity == other ? Match::Same : Match::Other;
 }
 
 bool ETCDDeclarationRecord::canMakeCd(const Record &record)

@@ -64,6 +64,9 @@ public:
         QStringList files;
         // The record could not be read whole (cut short, a link, too large, not ours).
         bool damaged = false;
+        // Which order it was, as match() compares it (read from the declaration once); empty
+        // when that is not known.
+        QString identity;
     };
 
     // "cdorder" in the per-user data directory.
