@@ -7,7 +7,6 @@
 #include "core/etresourcepicture.h"
 #include "core/etshutdown.h"
 #include "order/etordergroup.h"
-#include "ui/etrequestercontroller.h"
 #include "wizard/etkeptorders.h"
 
 #include <QCloseEvent>
@@ -32,7 +31,7 @@ void ETMainWindow::closeEvent(QCloseEvent *event)
     // product.
     if (!ETShutdown::exitRequested()
         && ((!basket->isEmpty()
-             && !ETRequesterController::instance()->askQuitWithFilledBasket(ETKeptOrders::mayHaveArrived()))
+             && !ETKeptOrders::askQuit())
             || !ETApplicationController::instance()->canQuit())) {
         event->ignore();
         return;

@@ -57,6 +57,13 @@ bool ETUserQuestions::confirmRisky(const QString &title, const QString &text, co
     return false;
 }
 
+int ETUserQuestions::confirmRiskyOrSettle(const QString &title, const QString &text, const QString &,
+                                          const QString &, const QString &)
+{
+    qWarning().noquote() << QStringLiteral("unanswered question, not done: ") + title + QStringLiteral(": ") + text;
+    return No;
+}
+
 void ETUserQuestions::warnImagesNotInserted(int count)
 {
     logAndTakeFirst(QStringLiteral("%1 pictures not inserted").arg(count), Ok);

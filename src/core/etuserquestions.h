@@ -41,6 +41,12 @@ public:
     // stands for the risky choice.
     virtual bool confirmRisky(const QString &title, const QString &text, const QString &riskyCaption,
                               const QString &safeCaption);
+    // The same with a third answer that settles what the text tells of (a kept order the
+    // customer knows arrived), which cannot be taken back either. Yes for the risky answer,
+    // Ok for the one that settles, No for the safe one, which is the default as above. A
+    // scripted answer Ok stands for the one that settles.
+    virtual int confirmRiskyOrSettle(const QString &title, const QString &text, const QString &riskyCaption,
+                                     const QString &safeCaption, const QString &settleCaption);
 
     // Documents and pictures.
     virtual void warnImagesNotInserted(int count);

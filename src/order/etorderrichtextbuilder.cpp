@@ -12,6 +12,8 @@
 #include "order/etordersummarybuilder.h"
 
 #include <QDate>
+#include <QHash>
+#include <QRegularExpression>
 #include <QLocale>
 
 namespace {
@@ -42,6 +44,130 @@ QString richTextWideRow(const QString &content)
 QString richTextPairRow(const QString &left, const QString &right)
 {
     return richTextElement(QStringLiteral("tr"), richTextCell(left, 1) + richTextCell(right, 1));
+}
+
+// The text of a run between tags: the entities the builder writes (and numeric ones) read
+// back, white space as one blank.
+QString richTextDecoded(QStringView run)
+{
+    static const QHash<QString, QChar> named{{QStringLiteral("amp"), u'&'},  {QStringLiteral("lt"), u'<'},
+                                             {QStringLiteral("gt"), u'>'},   {QStringLiteral("quot"), u'"'},
+                                             {QStringLiteral("apos"), u'\''}, {QStringLiteral("nbsp"), QChar(0xa0)}};
+    QString text;
+    text.reserve(run.size());
+    for (qsizetype i = 0; i < run.size(); ++i) {
+        const QChar c = run.at(i);
+        if (c.isSpace()) {
+            if (!text.endsWith(u' '))
+                text += u' ';
+            continue;
+        }
+        const qsizetype end = c == u'&' ? run.indexOf(u';', i) : -1;
+        if (end > i + 1 && end - i <= 10) {
+            const QString name = run.mid(i + 1, end - i - 1).toString();
+            bool ok = false;
+            const uint code = name.startsWith(u'#')
+                ? (name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive) ? name.mid(2).toUInt(&ok, 16)
+                                                                             : name.mid(1).toUInt(&ok, 10))
+                : 0;
+            if (ok && code > 0 && code <= 0x10ffff && QChar::isPrint(char32_t(code))) {
+                text += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+                i = end;
+                continue;
+            }
+            if (named.contains(name)) {
+                text += named.value(name);
+                i = end;
+                continue;
+            }
+        }
+        text += c;
+    }
+    return text;
+}
+
+// Rows as the builder writes them (pairs of a bold label and a value, wide rows, rules),
+// rebuilt from their text: what a record kept may have been changed to any markup, and
+// markup can load files (an image's source). Each cell keeps its text, escaped, and its line
+// breaks; the first of several cells is a label; a rule stays a rule. Nothing else of the
+// markup survives.
+QString richTextRebuiltRows(const QString &rows)
+{
+    struct Cell
+    {
+        QString text;
+        bool rule = false;
+    };
+    QList<QList<Cell>> table;
+    bool inRow = false;
+    bool inCell = false;
+    const auto cell = [&]() -> Cell & {
+        if (!inRow) {
+            table.append(QList<Cell>());
+            inRow = true;
+        }
+        if (!inCell || table.last().isEmpty()) {
+            table.last().append(Cell());
+            inCell = true;
+        }
+        return table.last().last();
+    };
+    static const QRegularExpression tag(QStringLiteral("<(/?)([A-Za-z]*)[^>]*>?"));
+    qsizetype at = 0;
+    for (auto it = tag.globalMatch(rows); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString between = richTextDecoded(QStringView(rows).mid(at, match.capturedStart() - at));
+        if (!between.trimmed().isEmpty())
+            cell().text += between;
+        at = match.capturedEnd();
+        const bool closing = !match.captured(1).isEmpty();
+        const QString name = match.captured(2).toLower();
+        if (name == QLatin1String("tr")) {
+            inRow = !closing;
+            inCell = false;
+            if (!closing)
+                table.append(QList<Cell>());
+        } else if (name == QLatin1String("td") || name == QLatin1String("th")) {
+            inCell = false;
+            if (!closing)
+                cell();
+        } else if (!closing && name == QLatin1String("br")) {
+            cell().text += u'\n';
+        } else if (!closing && name == QLatin1String("hr")) {
+            cell().rule = true;
+        }
+    }
+    const QString rest = richTextDecoded(QStringView(rows).mid(at));
+    if (!rest.trimmed().isEmpty())
+        cell().text += rest;
+
+    QString rebuilt;
+    for (const QList<Cell> &row : std::as_const(table)) {
+        QStringList cells;
+        bool rule = false;
+        for (const Cell &entry : row) {
+            QStringList lines = entry.text.split(u'\n');
+            for (QString &line : lines)
+                line = line.trimmed().toHtmlEscaped();
+            while (!lines.isEmpty() && lines.last().isEmpty())
+                lines.removeLast();
+            while (!lines.isEmpty() && lines.first().isEmpty())
+                lines.removeFirst();
+            rule = rule || entry.rule;
+            cells.append(lines.join(QStringLiteral("<br>")));
+        }
+        if (cells.size() >= 2) {
+            QString content = richTextCell(richTextBold(cells.first()), 1);
+            for (qsizetype i = 1; i < cells.size(); ++i)
+                content += richTextCell(cells.at(i), 1);
+            rebuilt += richTextElement(QStringLiteral("tr"), content);
+        } else if (rule && cells.join(QString()).isEmpty()) {
+            rebuilt += richTextWideRow(QStringLiteral("<hr>"));
+        } else if (!cells.join(QString()).isEmpty()) {
+            rebuilt += richTextWideRow(cells.join(QString()));
+        }
+    }
+    return rebuilt;
 }
 
 } // namespace
@@ -81,7 +207,8 @@ QString ETOrderRichTextBuilder::orderNumberText(int keyAccountId)
 
 QString ETOrderRichTextBuilder::table(const QString &rows)
 {
-    return rows.isEmpty() ? QString() : richTextElement(QStringLiteral("table"), rows);
+    const QString rebuilt = richTextRebuiltRows(rows);
+    return rebuilt.isEmpty() ? QString() : richTextElement(QStringLiteral("table"), rebuilt);
 }
 
 QString ETOrderRichTextBuilder::orderNumberRow(const ETOrder *order) const
@@ -162,8 +289,8 @@ QString ETOrderRichTextBuilder::buildResumed(const QList<QPair<int, QString>> &k
 {
     QString text = head(tr("Auftragsbestätigung:"));
     for (const auto &[keyAccountId, rows] : keptRows) {
-        text += richTextPairRow(richTextBold(tr("Auftragsnummer:")), orderNumberText(keyAccountId)) + rows
-            + richTextWideRow(QStringLiteral("<hr>"));
+        text += richTextPairRow(richTextBold(tr("Auftragsnummer:")), orderNumberText(keyAccountId))
+            + richTextRebuiltRows(rows) + richTextWideRow(QStringLiteral("<hr>"));
     }
     return text + dateRow() + thanksRow() + QStringLiteral("</table></qt>");
 }

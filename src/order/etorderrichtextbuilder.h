@@ -29,7 +29,7 @@ public:
     // and address), as they are kept for an upload that may be resumed after a restart.
     QString confirmationRows() const;
     // The confirmation of orders that a resumed upload finished: per key account its order
-    // number and the rows kept when its upload began.
+    // number and the rows kept when its upload began, rebuilt as table() does.
     QString buildResumed(const QList<QPair<int, QString>> &keptRows) const;
     ETOrder *order() const { return m_order; }
 
@@ -38,7 +38,8 @@ public:
     // order id).
     static QString orderNumberText(int keyAccountId);
     // Rows of the builder (confirmation rows, as kept) as a table of their own within a text;
-    // empty for no rows.
+    // empty for no rows. The rows are rebuilt from their text, escaped: rows read back from a
+    // record are data, and no markup in them (an image that loads a file) reaches the text.
     static QString table(const QString &rows);
 
 private:

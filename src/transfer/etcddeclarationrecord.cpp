@@ -1,43 +1,115 @@
 #include "transfer/etcddeclarationrecord.h"
 
+#include "core/etfilehandler.h"
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etregularfile.h"
 #include "core/etsafefile.h"
 #include "core/etxmlbounds.h"
+#include "core/etxmlhelpers.h"
+#include "transfer/etcdfilesgenerator.h"
+#include "transfer/etuploadresume.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
 namespace {
 
-// The records of this run, and the key accounts whose record went in this run: what the run
-// knows holds over the disk, which may not have taken it.
-QHash<int, std::optional<ETCDDeclarationRecord::Record>> &cdDeclarationRecordsOfTheRun()
+// The records of this run, and the names of those that went in this run: what the run knows
+// holds over the disk, which may not have taken it.
+QHash<QString, std::optional<ETCDDeclarationRecord::Record>> &cdRecordsOfTheRun()
 {
-    static QHash<int, std::optional<ETCDDeclarationRecord::Record>> records;
+    static QHash<QString, std::optional<ETCDDeclarationRecord::Record>> records;
     return records;
 }
 
-bool cdDeclarationRecordEntryExists(const QString &path)
+// "7-2.xml" (this version) or "7.xml" (the earlier one); the key account, and the number or 0.
+bool cdRecordName(const QString &name, int *keyAccount, int *number)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\A([1-9][0-9]{0,8})(?:-([1-9][0-9]{0,8}))?\\z"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch())
+        return false;
+    *keyAccount = match.captured(1).toInt();
+    *number = match.captured(2).isEmpty() ? 0 : match.captured(2).toInt();
+    return true;
+}
+
+bool cdRecordEntryExists(const QString &path)
 {
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-std::optional<ETCDDeclarationRecord::Record> cdDeclarationRecordRead(int keyAccount)
+bool cdRecordIsFolder(const QString &path)
 {
-    const QString path = ETCDDeclarationRecord::path(keyAccount);
-    if (!cdDeclarationRecordEntryExists(path))
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// An element as the canonical text of its attributes and content. The name the pool gave a
+// prepared file is left out: a new preparation gives it anew, while its size stays.
+void cdRecordCanonical(const ETXmlElement &element, QString *out)
+{
+    *out += u'<' + element.tagName();
+    QList<std::pair<QString, QString>> attributes;
+    for (int i = 0; i < element.attributeCount(); ++i) {
+        if (element.attributeName(i) != u"filename")
+            attributes.append({element.attributeName(i).toString(), element.attributeValue(i).toString()});
+    }
+    std::sort(attributes.begin(), attributes.end());
+    for (const auto &[name, value] : std::as_const(attributes))
+        *out += u' ' + name + QStringLiteral("=\"") + value.toHtmlEscaped() + u'"';
+    *out += u'>';
+    for (ETXmlElement child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isElement())
+            cdRecordCanonical(child, out);
+        else if (!child.nodeValue().isNull())
+            *out += child.nodeValue().trimmed().toHtmlEscaped();
+    }
+    *out += QStringLiteral("</>");
+}
+
+// The identity of a declaration, read within the bounds of every document; empty when it
+// cannot be read.
+QString cdRecordIdentity(const QString &declaration)
+{
+    if (declaration.isEmpty())
+        return QString();
+    const ETXmlParseResult parsed = parseBoundedXmlTree(declaration);
+    if (parsed.status != ETXmlParseResult::Parsed)
+        return QString();
+    // Which order it is: its positions, with their products, counts and pictures as the
+    // declaration carried them. The session, the payment and the customer's data are not.
+    QString identity;
+    for (ETXmlElement position = parsed.tree.firstChildElement(u"orderposition"); !position.isNull();
+         position = position.nextSiblingElement(u"orderposition"))
+        cdRecordCanonical(position, &identity);
+    return identity;
+}
+
+std::optional<ETCDDeclarationRecord::Record> cdRecordRead(const QString &name)
+{
+    int keyAccount = 0;
+    int number = 0;
+    const QString path = ETCDDeclarationRecord::path(name);
+    if (!cdRecordName(name, &keyAccount, &number) || !cdRecordEntryExists(path))
         return std::nullopt;
     ETCDDeclarationRecord::Record record;
+    record.name = name;
     record.keyAccount = keyAccount;
+    record.damaged = true;
     // The program writes a plain file of its own: anything else says no more than that a
     // declaration may have arrived.
     QByteArray bytes;
@@ -45,24 +117,133 @@ std::optional<ETCDDeclarationRecord::Record> cdDeclarationRecordRead(int keyAcco
         ? ETRegularFile::NotRegular
         : ETRegularFile::read(path, ETCDDeclarationRecord::maxRecordBytes, bytes);
     if (status != ETRegularFile::Opened) {
-        qCWarning(lumoTransfer).noquote() << "ETCDDeclarationRecord: the record of key account" << keyAccount
-                                          << "cannot be read:" << ETRegularFile::describe(status, ETCDDeclarationRecord::maxRecordBytes);
+        qCWarning(lumoTransfer).noquote() << "ETCDDeclarationRecord: the record" << name << "cannot be read:"
+                                          << ETRegularFile::describe(status, ETCDDeclarationRecord::maxRecordBytes);
         return record;
     }
     ETXmlLimits limits;
     limits.maxDepth = 2;
-    limits.maxElements = 8;
+    limits.maxElements = ETCDDeclarationRecord::maxFiles + 4;
     const ETXmlParseResult parsed = parseBoundedXmlTree(bytes, limits);
     const ETXmlElement root = parsed.tree;
     if (parsed.status != ETXmlParseResult::Parsed || root.tagName() != QLatin1String("cdorder")
         || root.attribute(QStringLiteral("keyaccount")).toInt() != keyAccount) {
-        qCWarning(lumoTransfer).noquote() << "ETCDDeclarationRecord: the record of key account" << keyAccount
-                                          << "is damaged";
+        qCWarning(lumoTransfer).noquote() << "ETCDDeclarationRecord: the record" << name << "is damaged";
         return record;
     }
     record.sent = QDateTime::fromString(root.attribute(QStringLiteral("sent")), Qt::ISODate);
     record.orderRows = root.firstChildElement(QStringLiteral("rows")).text();
+    record.state = root.attribute(QStringLiteral("state")) == QLatin1String("registered")
+        ? ETCDDeclarationRecord::State::Registered
+        : ETCDDeclarationRecord::State::Sent;
+    record.orderNumber = root.attribute(QStringLiteral("ordernumber"));
+    record.folderName = root.attribute(QStringLiteral("folder"));
+    for (ETXmlElement file = root.firstChildElement(QStringLiteral("file")); !file.isNull();
+         file = file.nextSiblingElement(QStringLiteral("file")))
+        record.files.append(file.text());
+    const QString declaration = root.firstChildElement(QStringLiteral("declaration")).text();
+    // The declaration is a document of its own inside the record, read once within the
+    // bounds: beyond them, which order it was is not known.
+    record.identity = cdRecordIdentity(declaration);
+    if (!declaration.isEmpty() && record.identity.isEmpty()) {
+        qCWarning(lumoTransfer).noquote() << "ETCDDeclarationRecord: the declaration of the record" << name
+                                          << "is beyond the bounds of the XML readers or unreadable";
+        return record;
+    }
+    record.declaration = declaration;
+    record.damaged = !record.sent.isValid();
     return record;
+}
+
+std::optional<ETCDDeclarationRecord::Record> cdRecordKnown(const QString &name)
+{
+    const auto known = cdRecordsOfTheRun().constFind(name);
+    if (known != cdRecordsOfTheRun().cend())
+        return *known;
+    return cdRecordRead(name);
+}
+
+// The names of the records there are, by key account and number.
+QStringList cdRecordNames()
+{
+    QSet<QString> names;
+    const QFileInfoList entries = QDir(ETCDDeclarationRecord::directory())
+                                      .entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        int keyAccount = 0;
+        int number = 0;
+        if (entry.fileName().endsWith(QLatin1String(".xml")) && cdRecordName(entry.completeBaseName(), &keyAccount, &number))
+            names.insert(entry.completeBaseName());
+    }
+    for (auto it = cdRecordsOfTheRun().cbegin(); it != cdRecordsOfTheRun().cend(); ++it) {
+        if (it.value())
+            names.insert(it.key());
+        else
+            names.remove(it.key());
+    }
+    QStringList sorted(names.cbegin(), names.cend());
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+        int keyA = 0, numberA = 0, keyB = 0, numberB = 0;
+        cdRecordName(a, &keyA, &numberA);
+        cdRecordName(b, &keyB, &numberB);
+        return std::pair(keyA, numberA) < std::pair(keyB, numberB);
+    });
+    return sorted;
+}
+
+// The folder and the file are the customer's alone: the rows name his address.
+bool cdRecordPrivateFolder(const QString &folder)
+{
+    return QDir().mkpath(folder) && QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void cdRecordWrite(const ETCDDeclarationRecord::Record &record)
+{
+    cdRecordsOfTheRun().insert(record.name, record);
+
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("cdorder"));
+    document.appendChild(root);
+    root.setAttribute(QStringLiteral("keyaccount"), record.keyAccount);
+    root.setAttribute(QStringLiteral("sent"), record.sent.toString(Qt::ISODate));
+    if (record.state == ETCDDeclarationRecord::State::Registered) {
+        root.setAttribute(QStringLiteral("state"), QStringLiteral("registered"));
+        root.setAttribute(QStringLiteral("ordernumber"), record.orderNumber);
+        root.setAttribute(QStringLiteral("folder"), record.folderName);
+    }
+    const auto addText = [&document, &root](const QString &name, const QString &text) {
+        appendTextElement(document, root, name, text);
+    };
+    addText(QStringLiteral("rows"), record.orderRows);
+    addText(QStringLiteral("declaration"), record.declaration);
+    for (const QString &file : record.files)
+        addText(QStringLiteral("file"), file);
+
+    const QString file = ETCDDeclarationRecord::path(record.name);
+    ETWriteFailure failure;
+    if (!cdRecordPrivateFolder(ETCDDeclarationRecord::directory()) || QFileInfo(file).isSymLink()
+        || !ETSafeFile::writeFile(file, document.toByteArray(1), &failure, 0600)
+        || !QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner))
+        qWarning().noquote() << "ETCDDeclarationRecord: the CD order declaration" << record.name
+                             << "is noted for this run only; cannot write" << logName(file) << failure.describe();
+}
+
+// The kept folder of the record goes; a link as a link.
+void cdRecordRemoveKept(const QString &name)
+{
+    const QString folder = ETCDDeclarationRecord::keptFolder(name);
+    if (cdRecordIsFolder(folder))
+        ETFileHandler().removeDirectoryRecursively(folder);
+    else if (cdRecordEntryExists(folder))
+        QFile::remove(folder);
+}
+
+// A relative name of a kept file as the program writes it: below its folder.
+bool cdRecordIsInside(const QString &relative)
+{
+    const QString clean = QDir::cleanPath(relative);
+    return !clean.isEmpty() && clean == relative && !QDir::isAbsolutePath(clean) && clean != QLatin1String("..")
+        && !clean.startsWith(QLatin1String("../"));
 }
 
 } // namespace
@@ -72,58 +253,145 @@ QString ETCDDeclarationRecord::directory()
     return ETPlatformIndependent::userDataDirectory() + QStringLiteral("/cdorder");
 }
 
-QString ETCDDeclarationRecord::path(int keyAccount)
+QString ETCDDeclarationRecord::path(const QString &name)
 {
-    return directory() + QStringLiteral("/%1.xml").arg(keyAccount);
+    return directory() + QLatin1Char('/') + name + QStringLiteral(".xml");
 }
 
-void ETCDDeclarationRecord::noteGoingOut(int keyAccount, const QString &orderRows)
+QString ETCDDeclarationRecord::keptFolder(const QString &name)
 {
+    return directory() + QLatin1Char('/') + name;
+}
+
+QList<ETCDDeclarationRecord::Record> ETCDDeclarationRecord::records(int keyAccount)
+{
+    QList<Record> result;
+    for (const Record &record : all()) {
+        if (record.keyAccount == keyAccount)
+            result.append(record);
+    }
+    return result;
+}
+
+QList<ETCDDeclarationRecord::Record> ETCDDeclarationRecord::all()
+{
+    QList<Record> result;
+    for (const QString &name : cdRecordNames()) {
+        if (const std::optional<Record> record = cdRecordKnown(name))
+            result.append(*record);
+    }
+    return result;
+}
+
+std::optional<ETCDDeclarationRecord::Record> ETCDDeclarationRecord::record(const QString &name)
+{
+    return cdRecordKnown(name);
+}
+
+QString ETCDDeclarationRecord::noteGoingOut(int keyAccount, const QString &declaration, const QString &orderRows)
+{
+    int last = 0;
+    for (const QString &name : cdRecordNames()) {
+        int owner = 0;
+        int number = 0;
+        if (cdRecordName(name, &owner, &number) && owner == keyAccount)
+            last = qMax(last, number);
+    }
     Record record;
+    record.name = QStringLiteral("%1-%2").arg(keyAccount).arg(last + 1);
     record.keyAccount = keyAccount;
     record.sent = QDateTime::currentDateTimeUtc();
     record.orderRows = orderRows;
-    cdDeclarationRecordsOfTheRun().insert(keyAccount, record);
-
-    QDomDocument document;
-    QDomElement root = document.createElement(QStringLiteral("cdorder"));
-    document.appendChild(root);
-    root.setAttribute(QStringLiteral("keyaccount"), keyAccount);
-    root.setAttribute(QStringLiteral("sent"), record.sent.toString(Qt::ISODate));
-    QDomElement rows = document.createElement(QStringLiteral("rows"));
-    rows.appendChild(document.createTextNode(orderRows));
-    root.appendChild(rows);
-
-    // The rows name the customer's address: the folder and the file are his alone.
-    const QString folder = directory();
-    const QString file = path(keyAccount);
-    ETWriteFailure failure;
-    if (!QDir().mkpath(folder)
-        || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
-        || QFileInfo(file).isSymLink() || !ETSafeFile::writeFile(file, document.toByteArray(1), &failure, 0600)
-        || !QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner))
-        qWarning().noquote() << "ETCDDeclarationRecord: the CD order declaration of key account" << keyAccount
-                             << "is noted for this run only; cannot write" << logName(file) << failure.describe();
+    // The card's and the account's numbers never go to the disk.
+    record.declaration = ETUploadResume::withoutSecrets(declaration);
+    record.identity = cdRecordIdentity(record.declaration);
+    cdRecordWrite(record);
+    return record.name;
 }
 
-void ETCDDeclarationRecord::remove(int keyAccount)
+void ETCDDeclarationRecord::noteRegistered(const QString &name, const QString &orderNumber, const QString &folderName,
+                                           const QString &cdFolder)
 {
-    cdDeclarationRecordsOfTheRun().insert(keyAccount, std::nullopt);
-    const QString file = path(keyAccount);
+    std::optional<Record> kept = cdRecordKnown(name);
+    if (!kept)
+        return;
+    Record &record = *kept;
+    record.state = State::Registered;
+    record.orderNumber = orderNumber;
+    record.folderName = folderName;
+    record.files.clear();
+    cdRecordRemoveKept(name);
+    if (!folderName.isEmpty() && !cdFolder.isEmpty()) {
+        // The files as they went into the CD folder, so that a later CD of the order carries
+        // the very files its order text names.
+        const QString kept = keptFolder(name);
+        QStringList files;
+        bool whole = cdRecordPrivateFolder(directory()) && cdRecordPrivateFolder(kept);
+        QDirIterator it(cdFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (whole && it.hasNext()) {
+            const QString source = it.next();
+            const QString relative = QDir(cdFolder).relativeFilePath(source);
+            const QString target = kept + QLatin1Char('/') + relative;
+            whole = QDir().mkpath(QFileInfo(target).absolutePath()) && ETCDFilesGenerator::putEntry(source, target);
+            files.append(relative);
+        }
+        if (whole && files.size() <= maxFiles) {
+            record.files = files;
+        } else {
+            qWarning().noquote() << "ETCDDeclarationRecord: the CD folder of the registered order" << name
+                                 << "cannot be kept";
+            cdRecordRemoveKept(name);
+        }
+    }
+    cdRecordWrite(record);
+}
+
+void ETCDDeclarationRecord::remove(const QString &name)
+{
+    cdRecordsOfTheRun().insert(name, std::nullopt);
+    const QString file = path(name);
     // A link goes as a link.
-    if (cdDeclarationRecordEntryExists(file) && !QFile::remove(file))
+    if (cdRecordEntryExists(file) && !QFile::remove(file))
         qWarning().noquote() << "ETCDDeclarationRecord: cannot remove" << logName(file);
+    cdRecordRemoveKept(name);
 }
 
-std::optional<ETCDDeclarationRecord::Record> ETCDDeclarationRecord::record(int keyAccount)
+ETCDDeclarationRecord::Match ETCDDeclarationRecord::match(const Record &record, const QString &declaration)
 {
-    const auto known = cdDeclarationRecordsOfTheRun().constFind(keyAccount);
-    if (known != cdDeclarationRecordsOfTheRun().cend())
-        return *known;
-    return cdDeclarationRecordRead(keyAccount);
+    const QString other = cdRecordIdentity(declaration);
+    if (record.identity.isEmpty() || other.isEmpty())
+        return Match::Unknown;
+    return record.identity == other ? Match::Same : Match::Other;
+}
+
+bool ETCDDeclarationRecord::canMakeCd(const Record &record)
+{
+    return record.state == State::Registered && !record.damaged && record.files.contains(QStringLiteral("order.txt"))
+        && ETCDFilesGeneratorManyOrderTxt::isAcceptableFolderName(record.folderName);
+}
+
+bool ETCDDeclarationRecord::putKeptFiles(const Record &record, const QString &folder)
+{
+    if (!canMakeCd(record))
+        return false;
+    const QString kept = keptFolder(record.name);
+    for (const QString &relative : record.files) {
+        // Only what the program kept there itself: a name the record gives, a plain file reached
+        // through real folders.
+        if (!cdRecordIsInside(relative) || ETRegularFile::placement(kept, relative) != ETRegularFile::PlainFile) {
+            qWarning().noquote() << "ETCDDeclarationRecord: the kept file" << logName(relative) << "of" << record.name
+                                 << "is missing, a link or no file";
+            return false;
+        }
+        const QString target = folder + QLatin1Char('/') + relative;
+        if (!QDir().mkpath(QFileInfo(target).absolutePath())
+            || !ETCDFilesGenerator::putEntry(kept + QLatin1Char('/') + relative, target))
+            return false;
+    }
+    return true;
 }
 
 void ETCDDeclarationRecord::forgetForTests()
 {
-    cdDeclarationRecordsOfTheRun().clear();
+    cdRecordsOfTheRun().clear();
 }

@@ -127,6 +127,11 @@ void ETCDFilesGenerator::cleanUp()
         ETFileHandler().removeDirectoryRecursively(m_directory.absolutePath());
 }
 
+bool ETCDFilesGenerator::putEntry(const QString &source, const QString &target)
+{
+    return etCDFilesPut(source, target);
+}
+
 bool ETCDFilesGenerator::putOnCd(const QStringList &paths, const QString &folder)
 {
     const QString target = folder.isEmpty() ? m_directory.absolutePath() : m_directory.absoluteFilePath(folder);
@@ -267,31 +272,42 @@ bool ETCDFilesGeneratorManyOrderTxt::writeOrderFiles()
     if (!content())
         return false;
     const QList<ETCDOrderContent::Order> orders = content()->orders(ETCDOrderContent::SelectedOrders);
-    // Before anything is prepared or sent: an order whose earlier registration may have
-    // arrived goes again only on the customer's word, and without it no CD is made.
+    // Every order is prepared before any is registered: where the customer decides not to
+    // send one, no other is registered for a CD that is not made. After the first failure
+    // the others are not prepared.
+    QStringList declarations;
     for (const ETCDOrderContent::Order &order : orders) {
-        if (!content()->mayRegister(order.keyAccountId)) {
+        QString declaration;
+        if (!prepareOrder(order.keyAccountId, order.typeName, &declaration))
+            return false;
+        declarations << declaration;
+    }
+    // What becomes of each order is asked before anything is sent: an order whose earlier
+    // registration may have arrived goes again only on the customer's word, and without it no
+    // CD is made.
+    QList<ETCDOrderContent::Plan> plans;
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+        plans << content()->plan(orders.at(i).keyAccountId, declarations.at(i));
+        if (plans.last().kind == ETCDOrderContent::Plan::Stop) {
             setFailureTold();
             return false;
         }
     }
-    for (const ETCDOrderContent::Order &order : orders) {
-        // After the first failed order the others are not prepared.
-        if (!writeOrder(order.keyAccountId, order.typeName))
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+        // After the first failed order the others are not registered.
+        if (!finishOrder(orders.at(i).keyAccountId, declarations.at(i), plans.at(i)))
             return false;
     }
     return true;
 }
 
-bool ETCDFilesGeneratorManyOrderTxt::writeOrder(int keyAccountId, const QString &typeName)
+bool ETCDFilesGeneratorManyOrderTxt::prepareOrder(int keyAccountId, const QString &typeName, QString *declaration)
 {
     const QString idName = QString::number(keyAccountId);
     if (!directory().mkdir(idName) && !QFileInfo(directory().absoluteFilePath(idName)).isDir()) {
         warnDirectoryNotWritable();
         return false;
     }
-    const QString folder = directory().absoluteFilePath(idName);
-
     ETCDOrderContent *orders = content();
     bool prepared = true;
     const int steps = orders->addOrder(keyAccountId);
@@ -301,21 +317,42 @@ bool ETCDFilesGeneratorManyOrderTxt::writeOrder(int keyAccountId, const QString 
     }
     if (prepared)
         prepared = isPrepared(keyAccountId);
-    if (prepared)
+    if (prepared) {
+        // The declaration names the files as the run wrote them, before its jobs are reset.
+        *declaration = orders->declaration(keyAccountId);
         prepared = putOnCd(orders->preparedFiles(), idName);
+    }
     if (!prepared)
         warnPreparationFailed();
-
-    QString serverName;
-    const ETCDOrderContent::Registration registration =
-        prepared ? orders->registerOrder(keyAccountId, folder, &serverName) : ETCDOrderContent::Registration::Failed;
     // The jobs are reset before the queue is emptied: otherwise nothing could reset them later.
     orders->resetJobs();
     orders->clearJobs();
-    if (registration == ETCDOrderContent::Registration::Told)
-        setFailureTold();
-    if (registration != ETCDOrderContent::Registration::Registered || serverName.isEmpty())
-        return false;
+    return prepared;
+}
+
+bool ETCDFilesGeneratorManyOrderTxt::finishOrder(int keyAccountId, const QString &declaration,
+                                                 const ETCDOrderContent::Plan &plan)
+{
+    const QString idName = QString::number(keyAccountId);
+    const QString folder = directory().absoluteFilePath(idName);
+    ETCDOrderContent *orders = content();
+    QString serverName;
+    if (plan.kind == ETCDOrderContent::Plan::UseKept) {
+        // The server holds the order already: its CD carries the files its order text names,
+        // as they were when it was registered, in place of those prepared now.
+        ETFileHandler().removeDirectoryRecursively(folder);
+        if (!directory().mkdir(idName) || !orders->putKeptOrder(plan.keptRecord, folder, &serverName)) {
+            warnDirectoryNotWritable();
+            return false;
+        }
+    } else {
+        const ETCDOrderContent::Registration registration =
+            orders->registerOrder(keyAccountId, folder, declaration, &serverName);
+        if (registration == ETCDOrderContent::Registration::Told)
+            setFailureTold();
+        if (registration != ETCDOrderContent::Registration::Registered || serverName.isEmpty())
+            return false;
+    }
 
     // The server's order text must be on the CD; without it the order cannot be produced.
     const QFileInfo orderText(QDir(folder).filePath(QStringLiteral("order.txt")));

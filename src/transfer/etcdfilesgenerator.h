@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transfer/etcdordercontent.h"
+
 #include <QDir>
 #include <QObject>
 #include <QString>
@@ -7,7 +9,6 @@
 
 class ETCDBurnHelper;
 class ETCDBurner;
-class ETCDOrderContent;
 
 // Assembles the content of an order CD in a fresh folder of its own: the prepared files and
 // order texts of the basket's orders (one variant per CD road) and three information files.
@@ -39,6 +40,9 @@ public:
     // hard links where the file system allows them, copies otherwise. False when one could
     // not be put there.
     bool putOnCd(const QStringList &paths, const QString &folder);
+    // One file or folder tree put at the target in the same way; links and devices are
+    // refused.
+    static bool putEntry(const QString &source, const QString &target);
 
     // Names of the information files.
     static QString debugFileName() { return QStringLiteral("_debug.txt"); }
@@ -110,7 +114,12 @@ protected:
     bool writeOrderFiles() override;
 
 private:
-    bool writeOrder(int keyAccountId, const QString &typeName);
+    // Prepares the order into a folder named after the key account and builds its
+    // declaration; false after a warning.
+    bool prepareOrder(int keyAccountId, const QString &typeName, QString *declaration);
+    // Registers the prepared order, or puts in what an earlier registration of it kept, and
+    // gives the folder the server's name.
+    bool finishOrder(int keyAccountId, const QString &declaration, const ETCDOrderContent::Plan &plan);
 };
 
 // The CD handed in at a store: all prepared files in the content folder, the order text

@@ -43,17 +43,39 @@ public:
     // The lines of the key account's order that an order text names but whose files the run
     // did not write (their descriptions); empty when every line was prepared.
     virtual QStringList unpreparedItems(int keyAccountId) const = 0;
+    // The CD order declaration of the key account's queued order, as it would go to the
+    // server (its files as the run wrote them).
+    virtual QString declaration(int keyAccountId) const = 0;
+    // What becomes of an order of a CD that is mailed in: registered with the server; made
+    // from what an earlier registration of the same order kept (the record named), which the
+    // server holds already; or not made at all, as the customer said.
+    struct Plan
+    {
+        enum Kind { Register, UseKept, Stop };
+        Kind kind = Register;
+        QString keptRecord;
+    };
+    // Asked once the order is prepared, before any order of the CD is registered: where an
+    // earlier declaration of the key account may have arrived or was registered without its
+    // CD, the customer is told what that one was and what this one is, and decides.
+    virtual Plan plan(int keyAccountId, const QString &declaration) = 0;
     // How a registration ended: the order is registered; it is not, and the customer knows why
-    // (the server's error was shown, or he said not to send it); it is not, and nothing was
+    // (the server's error was shown, or he said not to send it), or will be told with the CD
+    // (the server registered it, but its answer cannot be used); it is not, and nothing was
     // said.
     enum class Registration { Registered, Told, Failed };
-    // Whether the order may be registered for a CD that is mailed in. Where an earlier
-    // registration of it may have reached the server unanswered, the customer is asked first,
-    // with what that one carried; false when he does not want it sent again.
-    virtual bool mayRegister(int keyAccountId) = 0;
     // Registers one order with the server for a CD that is mailed in: writes the server's order
     // text as "order.txt" into the folder and answers the name the folder must bear.
-    virtual Registration registerOrder(int keyAccountId, const QString &folder, QString *folderName) = 0;
+    virtual Registration registerOrder(int keyAccountId, const QString &folder, const QString &declaration,
+                                       QString *folderName) = 0;
+    // Puts the files kept with an earlier registration of the order (its prepared files and the
+    // server's order text) into the folder and answers the name the folder must bear; false
+    // when they cannot be put there.
+    virtual bool putKeptOrder(const QString &record, const QString &folder, QString *folderName) = 0;
+    // After the image or the burn: the CD of the orders registered for it was made (their
+    // records go), or not (they are kept, and the customer is told that the server holds
+    // them).
+    virtual void cdMade(bool made) = 0;
     // Clears the prepared flag of every queued job, so that the next preparation writes its
     // files again.
     virtual void resetJobs() = 0;

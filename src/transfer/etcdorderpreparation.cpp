@@ -12,7 +12,10 @@
 #include "order/etorderitem.h"
 #include "order/etorderrichtextbuilder.h"
 #include "order/etordertxtbuilder.h"
+#include "core/etlogging.h"
 #include "transfer/etcddeclarationrecord.h"
+#include "transfer/etcdfilesgenerator.h"
+#include "transfer/etcdkeptorders.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingaction.h"
 #include "transfer/etnetworkingcontroller.h"
@@ -24,6 +27,8 @@
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QSet>
+
+#include <utility>
 
 ETCDOrderPreparation::ETCDOrderPreparation(ETFotoBookOptimizer *preparation)
     : m_preparation(preparation)
@@ -150,21 +155,28 @@ QStringList ETCDOrderPreparation::unpreparedItems(int keyAccountId) const
     return missing;
 }
 
-bool ETCDOrderPreparation::mayRegister(int keyAccountId)
+QString ETCDOrderPreparation::declaration(int keyAccountId) const
 {
-    const std::optional<ETCDDeclarationRecord::Record> kept = ETCDDeclarationRecord::record(keyAccountId);
-    if (!kept)
-        return true;
-    // What the earlier declaration carried, whatever the basket holds now.
-    return ETNetworkingController::confirmSendingAgain(
-        ETNetworkingActionSendCDOrderDeclaration::lostAnswerText(kept->orderRows, kept->sent));
+    ETOrder *order = ETOrderGroup::instance()->orderForKeyAccount(keyAccountId);
+    return order && m_queued.contains(order) ? ETOrderXMLBuilder().cdOrderDeclarationRequest(m_preparation, order)
+                                             : QString();
+}
+
+ETCDOrderContent::Plan ETCDOrderPreparation::plan(int keyAccountId, const QString &declaration)
+{
+    ETOrder *order = ETOrderGroup::instance()->orderForKeyAccount(keyAccountId);
+    QStringList replaced;
+    const Plan planned = ETCDKeptOrders::beforeRegistering(
+        keyAccountId, declaration, order ? ETOrderRichTextBuilder(order).confirmationRows() : QString(), &replaced);
+    m_replaced.insert(keyAccountId, replaced);
+    return planned;
 }
 
 ETCDOrderContent::Registration ETCDOrderPreparation::registerOrder(int keyAccountId, const QString &folder,
-                                                                   QString *folderName)
+                                                                   const QString &declaration, QString *folderName)
 {
     ETOrder *order = ETOrderGroup::instance()->orderForKeyAccount(keyAccountId);
-    if (!order || !folderName)
+    if (!order || !folderName || declaration.isEmpty())
         return Registration::Failed;
     // The declaration of an order paid by card or debit carries that data.
     if (!ETNetworkingSettings::paymentMayGoTo(ETOrderGroup::instance()->deliveryType(),
@@ -176,31 +188,69 @@ ETCDOrderContent::Registration ETCDOrderPreparation::registerOrder(int keyAccoun
 
     const QString label = QCoreApplication::translate("ETCDOrderPreparation", "%1 Bestellung beim Server anmelden.")
                               .arg(ETKeyAccountManager::instance()->typeName(keyAccountId));
-    auto *action = new ETNetworkingActionSendCDOrderDeclaration(
-        cdFolder, keyAccountId, QStringLiteral("cdorderdeclaration_request"),
-        ETOrderXMLBuilder().cdOrderDeclarationRequest(m_preparation, order), label);
+    auto *action = new ETNetworkingActionSendCDOrderDeclaration(cdFolder, keyAccountId,
+                                                                QStringLiteral("cdorderdeclaration_request"),
+                                                                declaration, label);
     // A lost answer is told with the order's data; the declaration goes again only on the
     // customer's word.
     action->setOrderRows(ETOrderRichTextBuilder(order).confirmationRows());
     // On the disk before the declaration leaves: a program ended while it waits still knows.
-    ETCDDeclarationRecord::noteGoingOut(keyAccountId, action->orderRows());
+    const QString record = ETCDDeclarationRecord::noteGoingOut(keyAccountId, declaration, action->orderRows());
+    // The customer sent the same order again: this declaration stands for the earlier one.
+    for (const QString &earlier : m_replaced.take(keyAccountId))
+        ETCDDeclarationRecord::remove(earlier);
     ETNetworkingController runner(action);
-    const bool registered = runner.runWithProgress();
-    // Unanswered, the declaration may have been carried out: kept until the customer sends it
-    // again on his word. Answered, or never sent, nothing is left unknown.
+    const bool answered = runner.runWithProgress();
+    if (action->isRegistered()) {
+        // The server holds the order now. Its CD carries the files its order text names: they
+        // are kept with the record until the CD is made; where its answer cannot be used, the
+        // record says so, and no second order is registered without a word.
+        const QFileInfo orderText(cdFolder.filePath(QStringLiteral("order.txt")));
+        const bool usable = answered && orderText.isFile() && !orderText.isSymLink() && orderText.size() > 0
+            && ETCDFilesGeneratorManyOrderTxt::isAcceptableFolderName(action->orderName());
+        if (!usable)
+            qWarning().noquote() << "Order CD: the server registered the order of key account" << keyAccountId
+                                 << "but its answer cannot be used";
+        ETCDDeclarationRecord::noteRegistered(record, action->orderNumber(), usable ? action->orderName() : QString(),
+                                              usable ? folder : QString());
+        m_registered << record;
+        if (!usable)
+            return Registration::Told;
+        *folderName = action->orderName();
+        return Registration::Registered;
+    }
+    // Unanswered, the declaration may have been carried out: kept until the customer settles
+    // it. Refused, or never sent, nothing is left unknown.
     const bool cancelled = runner.lastAnswer().errorCode() == ETNetworking::cancelledCode;
     if (!ETNetworking::instance()->mayHaveActedUnanswered(cancelled))
-        ETCDDeclarationRecord::remove(keyAccountId);
+        ETCDDeclarationRecord::remove(record);
     // The runner told why it failed, or the customer cancelled or said not to send it again.
-    if (!registered)
-        return Registration::Told;
-    const QFileInfo orderText(cdFolder.filePath(QStringLiteral("order.txt")));
-    if (!orderText.isFile() || orderText.isSymLink() || orderText.size() == 0) {
-        qWarning().noquote() << "Order CD: the registration wrote no order text into" << folder;
-        return Registration::Failed;
+    return Registration::Told;
+}
+
+bool ETCDOrderPreparation::putKeptOrder(const QString &record, const QString &folder, QString *folderName)
+{
+    const std::optional<ETCDDeclarationRecord::Record> kept = ETCDDeclarationRecord::record(record);
+    if (!kept || !folderName || !ETCDDeclarationRecord::putKeptFiles(*kept, folder))
+        return false;
+    qCInfo(lumoTransfer).noquote() << "Order CD: the CD of the registered order" << kept->name
+                                      << "is made from the files kept with it";
+    *folderName = kept->folderName;
+    ETKeyAccountManager::instance()->setOrderId(kept->keyAccount, kept->orderNumber.toInt());
+    m_registered << kept->name;
+    return true;
+}
+
+void ETCDOrderPreparation::cdMade(bool made)
+{
+    const QStringList registered = std::exchange(m_registered, {});
+    m_replaced.clear();
+    if (!made) {
+        ETCDKeptOrders::tellNotMade(registered);
+        return;
     }
-    *folderName = action->orderName();
-    return folderName->isEmpty() ? Registration::Failed : Registration::Registered;
+    for (const QString &record : registered)
+        ETCDDeclarationRecord::remove(record);
 }
 
 void ETCDOrderPreparation::resetJobs()

@@ -2,6 +2,7 @@
 
 #include "transfer/etcdordercontent.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,8 +28,12 @@ public:
     QString orderText() const override;
     QStringList summaryPages() const override;
     QStringList unpreparedItems(int keyAccountId) const override;
-    bool mayRegister(int keyAccountId) override;
-    Registration registerOrder(int keyAccountId, const QString &folder, QString *folderName) override;
+    QString declaration(int keyAccountId) const override;
+    Plan plan(int keyAccountId, const QString &declaration) override;
+    Registration registerOrder(int keyAccountId, const QString &folder, const QString &declaration,
+                               QString *folderName) override;
+    bool putKeptOrder(const QString &record, const QString &folder, QString *folderName) override;
+    void cdMade(bool made) override;
     void resetJobs() override;
     void clearJobs() override;
 
@@ -39,4 +44,8 @@ public:
 private:
     ETFotoBookOptimizer *m_preparation;
     QList<ETOrder *> m_queued;
+    // Per key account, the records a registration of its order settles.
+    QHash<int, QStringList> m_replaced;
+    // The records of the orders registered for this CD, or made from what they kept.
+    QStringList m_registered;
 };

@@ -15,6 +15,7 @@
 #include <optional>
 
 class ETNetworkingCurl;
+class ETXmlElement;
 class ETUploadControlList;
 struct ETUploadControlEntry;
 class QWidget;
@@ -243,8 +244,11 @@ public:
     // worked out once, for checking a whole upload list.
     static bool isAcceptableUpload(const ETUploadOrder &order, const QSet<QString> &declared,
                                    const QString &canonicalPool, const ETUploadControlEntry &entry, QString *reason);
-    // The absolute paths of the files of the declaration's parts.
+    // The absolute paths of the files of the declaration's parts; none for a declaration
+    // beyond the bounds of the XML readers.
     static QStringList declaredFiles(const QString &declaration);
+    // The same of a declaration already read.
+    static QStringList declaredFiles(const ETXmlElement &declaration);
     // The order's declared files: those of its declaration, else its list of a resumed upload.
     static QStringList declaredFiles(const ETUploadOrder &order);
     // Where the bytes of a declared file are read from: the path itself, or for a resumed

@@ -411,6 +411,13 @@ QString ETNetworkingActionSendCDOrderDeclaration::lostAnswerText(const QString &
 
 void ETNetworkingActionSendCDOrderDeclaration::handleAnswer(ETNetworkingAnswer &answer)
 {
+    // An answer without an error: the server registered the order, whatever becomes of the
+    // rest of the answer.
+    m_registered = true;
+    static const QRegularExpression number(QStringLiteral("\\A[0-9]{1,18}\\z"));
+    const QString orderNumber = actionChildText(answer.content(), QStringLiteral("ord_id")).trimmed();
+    if (number.match(orderNumber).hasMatch())
+        m_orderNumber = orderNumber;
     const QString encoded = actionChildText(answer.content(), QStringLiteral("ordertxt"));
     if (encoded.size() > maxOrderTextBytes / 3 * 4 + 4) {
         qWarning().noquote() << QStringLiteral("The order text of the CD order declaration is larger than %1 bytes")
@@ -422,6 +429,8 @@ void ETNetworkingActionSendCDOrderDeclaration::handleAnswer(ETNetworkingAnswer &
     const QString text = QString::fromLatin1(bytes);
     const QString customer = lineValue(text, QStringLiteral("CUSTOMERID")).mid(2);
     const QString orderId = lineValue(text, QStringLiteral("ORDERID"));
+    if (m_orderNumber.isEmpty() && number.match(orderId).hasMatch())
+        m_orderNumber = orderId;
     const QString name = QStringLiteral("%1_%2").arg(customer, orderId);
     // The name becomes the name of a folder: nothing but a plain file name will do.
     if (!isSafeName(name)) {

@@ -53,6 +53,9 @@ public:
     // What may have reached the server when the answer of this request was lost, in the
     // customer's words (rich text, without the frame).
     virtual QString lostAnswerText() const;
+    // Whether the server carried the request out, although its answer could not be used:
+    // sending it again would act a second time, so the runner does not offer it.
+    virtual bool actedAtServer() const { return false; }
     // The controller to send to; empty: ServerURL.
     void setControllerUrl(const QString &url) { m_controllerUrl = url; }
     QString controllerUrl() const { return m_controllerUrl; }
@@ -285,6 +288,13 @@ public:
 
     // Empty until an answer gave one.
     QString orderName() const { return m_orderName; }
+    // Whether the server answered the declaration without an error: it holds the order now,
+    // whether or not its answer can be used.
+    bool isRegistered() const { return m_registered; }
+    bool actedAtServer() const override { return m_registered; }
+    // The server's number of the registered order (digits only); empty where its answer gave
+    // none.
+    QString orderNumber() const { return m_orderNumber; }
     // The value of the first line of the text that starts with the key: the rest of the line
     // after one separator, trimmed, inner white space made one blank; empty when none.
     static QString lineValue(const QString &text, const QString &key);
@@ -295,4 +305,6 @@ private:
     QDir m_cdFolder;
     QString m_orderName;
     QString m_orderRows;
+    QString m_orderNumber;
+    bool m_registered = false;
 };

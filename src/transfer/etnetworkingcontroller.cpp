@@ -127,7 +127,8 @@ bool ETNetworkingController::runWithProgress()
                 break;
             }
             noteFailure(action);
-            if (m_signOnNeeded || !m_askRetry || !askAgain(action, m_lastAnswer.error()) || wasCanceled())
+            if (m_signOnNeeded || !m_askRetry || action->actedAtServer() || !askAgain(action, m_lastAnswer.error())
+                || wasCanceled())
                 break;
         }
         increaseProgress(1);
@@ -228,7 +229,7 @@ bool ETNetworkingController::run()
             if (!m_lastAnswer.hasError())
                 break;
             noteFailure(action);
-            if (m_signOnNeeded || !m_askRetry || !askAgain(action, m_lastAnswer.error()))
+            if (m_signOnNeeded || !m_askRetry || action->actedAtServer() || !askAgain(action, m_lastAnswer.error()))
                 break;
         }
         if (m_lastAnswer.hasError())

@@ -3,6 +3,7 @@
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etlogging.h"
 #include "core/etregularfile.h"
+#include "core/etxmlbounds.h"
 #include "items/etimageloader.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingcurl.h"
@@ -62,20 +63,33 @@ void ETNetworking::setUploadPauses(int beforeUploadMs, int afterFailureMs, int b
 
 QStringList ETNetworking::declaredFiles(const QString &declaration)
 {
-    QDomDocument document;
-    if (!document.setContent(declaration))
-        return {};
+    // A declaration read back from a record is data like any other document: within the
+    // bounds, or nothing.
+    const ETXmlParseResult parsed = parseBoundedXmlTree(declaration);
+    return parsed.status == ETXmlParseResult::Parsed ? declaredFiles(parsed.tree) : QStringList();
+}
+
+QStringList ETNetworking::declaredFiles(const ETXmlElement &declaration)
+{
     QStringList files;
-    const QDomNodeList parts = document.elementsByTagName(QStringLiteral("part"));
-    for (int i = 0; i < parts.size(); ++i) {
-        // The basket writes the file as an attribute of the part; an element is read as well.
-        const QDomElement part = parts.at(i).toElement();
-        const QString name = (part.hasAttribute(QStringLiteral("filename"))
-                                  ? part.attribute(QStringLiteral("filename"))
-                                  : part.firstChildElement(QStringLiteral("filename")).text())
-                                 .trimmed();
-        if (QDir::isAbsolutePath(name))
-            files.append(QDir::cleanPath(name));
+    // Every part below the root, in document order; the bounds keep the walk short.
+    QList<ETXmlElement> pending{declaration};
+    while (!pending.isEmpty()) {
+        const ETXmlElement element = pending.takeLast();
+        if (element.hasName(u"part")) {
+            // The basket writes the file as an attribute of the part; an element is read as well.
+            const QString name = (element.hasAttribute(u"filename")
+                                      ? element.attribute(u"filename")
+                                      : element.firstChildElement(u"filename").text())
+                                     .trimmed();
+            if (QDir::isAbsolutePath(name))
+                files.append(QDir::cleanPath(name));
+        }
+        QList<ETXmlElement> children;
+        for (ETXmlElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+            children.append(child);
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            pending.append(*it);
     }
     return files;
 }

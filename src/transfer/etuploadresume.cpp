@@ -9,6 +9,7 @@
 #include "core/etregularfile.h"
 #include "core/etsafefile.h"
 #include "core/etxmlbounds.h"
+#include "core/etxmlhelpers.h"
 
 #include <QDebug>
 #include <QDir>
@@ -31,6 +32,8 @@ namespace {
 const char *const uploadResumeRecordName = "upload.xml";
 const char *const uploadResumeFilesName = "files";
 const char *const uploadResumeFinishName = "finish";
+// On the root of records of the versions that mark the finish: a record cut short still tells.
+const char *const uploadResumeFinishMarkAttribute = "finishmark";
 // A record is small; anything larger is not one of ours.
 constexpr qint64 uploadResumeMaxRecordBytes = 64 * 1024 * 1024;
 // "upload_resume" with "session", "controller", "pool", "confirmation", "declaration",
@@ -80,10 +83,19 @@ bool uploadResumeKeepFile(const QString &source, const QString &target)
     return ETFileHandler().copyFile(info, QFileInfo(target));
 }
 
-// The confirmation rows of a record that cannot be read whole (cut short, beyond a bound),
-// when they come whole before the damage. A document type is not read past.
-QString uploadResumeSalvagedConfirmation(const QByteArray &bytes)
+// What a record that cannot be read whole (cut short, beyond a bound) tells before the damage:
+// its confirmation rows, when they come whole, and whether it was written by a version that
+// marks the finish (its root says so, or it holds a declaration, which earlier versions never
+// kept). A document type is not read past.
+struct UploadResumeSalvage
 {
+    QString confirmation;
+    bool marksFinish = false;
+};
+
+UploadResumeSalvage uploadResumeSalvage(const QByteArray &bytes)
+{
+    UploadResumeSalvage salvage;
     QXmlStreamReader reader(bytes);
     int depth = 0;
     while (!reader.atEnd()) {
@@ -91,11 +103,17 @@ QString uploadResumeSalvagedConfirmation(const QByteArray &bytes)
         case QXmlStreamReader::DTD:
         case QXmlStreamReader::EntityReference:
         case QXmlStreamReader::Invalid:
-            return QString();
+            return salvage;
         case QXmlStreamReader::StartElement:
+            if (depth == 0 && reader.attributes().value(QLatin1String(uploadResumeFinishMarkAttribute)) == u"yes")
+                salvage.marksFinish = true;
+            if (depth == 1 && reader.name() == QLatin1String("declaration"))
+                salvage.marksFinish = true;
             if (depth == 1 && reader.name() == QLatin1String("confirmation")) {
                 const QString rows = reader.readElementText();
-                return reader.hasError() ? QString() : rows;
+                if (!reader.hasError())
+                    salvage.confirmation = rows;
+                break;
             }
             ++depth;
             break;
@@ -106,7 +124,7 @@ QString uploadResumeSalvagedConfirmation(const QByteArray &bytes)
             break;
         }
     }
-    return QString();
+    return salvage;
 }
 
 // "host" or "host:port" of an address, for the customer; the address itself when it has no
@@ -191,10 +209,9 @@ bool ETUploadResume::writeRecord(const Record &record, ETWriteFailure *failure)
     document.appendChild(root);
     root.setAttribute(QStringLiteral("keyaccount"), record.keyAccount);
     root.setAttribute(QStringLiteral("valid_until"), record.validUntil.toUTC().toString(Qt::ISODate));
+    root.setAttribute(QLatin1String(uploadResumeFinishMarkAttribute), QStringLiteral("yes"));
     const auto addText = [&document, &root](const QString &name, const QString &text) {
-        QDomElement element = document.createElement(name);
-        element.appendChild(document.createTextNode(text));
-        root.appendChild(element);
+        appendTextElement(document, root, name, text);
     };
     addText(QStringLiteral("session"), record.sessionId);
     addText(QStringLiteral("controller"), record.controllerUrl);
@@ -270,9 +287,10 @@ QString ETUploadResume::withoutSecrets(const QString &declaration)
 
 QStringList ETUploadResume::secretsToAsk(const QString &declaration)
 {
-    QDomDocument document;
-    if (!document.setContent(declaration))
+    const ETXmlParseResult parsed = parseBoundedXml(declaration);
+    if (parsed.status != ETXmlParseResult::Parsed)
         return {};
+    const QDomDocument &document = parsed.document;
     QStringList found;
     for (const QString &name : secretElements()) {
         if (!document.elementsByTagName(name).isEmpty())
@@ -284,9 +302,10 @@ QStringList ETUploadResume::secretsToAsk(const QString &declaration)
 QString ETUploadResume::withSession(const QString &declaration, const QString &sessionId,
                                     const QHash<QString, QString> &secrets)
 {
-    QDomDocument document;
-    if (!document.setContent(declaration))
+    ETXmlParseResult parsed = parseBoundedXml(declaration);
+    if (parsed.status != ETXmlParseResult::Parsed)
         return QString();
+    QDomDocument &document = parsed.document;
     const auto setText = [&document](QDomElement element, const QString &text) {
         while (!element.firstChild().isNull())
             element.removeChild(element.firstChild());
@@ -350,7 +369,7 @@ ETUploadResume::Inspection ETUploadResume::inspect(int keyAccount)
         if (uploadResumeEntry(folder + QLatin1Char('/') + QLatin1String(uploadResumeFinishName))
             != UploadResumeEntry::Missing)
             inspection.finish = Finish::MayHaveArrived;
-        else if (!refusal.earlierVersion)
+        else if (refusal.marksFinish)
             inspection.finish = Finish::NotSent;
     }
     if (!inspection.record) {
@@ -431,7 +450,9 @@ std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount,
     if (parsed.status == ETXmlParseResult::Refused) {
         *reason = parsed.limit == ETXmlParseResult::ElementLimit ? QStringLiteral("more than %1 files").arg(maxFiles)
                                                                  : parsed.refusal;
-        refusal->confirmation = uploadResumeSalvagedConfirmation(bytes);
+        const UploadResumeSalvage salvage = uploadResumeSalvage(bytes);
+        refusal->confirmation = salvage.confirmation;
+        refusal->marksFinish = salvage.marksFinish;
         return std::nullopt;
     }
     if (parsed.status != ETXmlParseResult::Parsed) {
@@ -439,7 +460,9 @@ std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount,
                       .arg(parsed.errorLine)
                       .arg(parsed.errorColumn)
                       .arg(parsed.errorMessage);
-        refusal->confirmation = uploadResumeSalvagedConfirmation(bytes);
+        const UploadResumeSalvage salvage = uploadResumeSalvage(bytes);
+        refusal->confirmation = salvage.confirmation;
+        refusal->marksFinish = salvage.marksFinish;
         return std::nullopt;
     }
     const ETXmlElement root = parsed.tree;
@@ -466,6 +489,8 @@ std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount,
     }
     record.declaration = root.firstChildElement(QStringLiteral("declaration")).text();
     refusal->earlierVersion = record.declaration.isEmpty();
+    refusal->marksFinish = !refusal->earlierVersion
+        || root.attribute(QLatin1String(uploadResumeFinishMarkAttribute)) == QLatin1String("yes");
     record.orderLog = root.firstChildElement(QStringLiteral("orderlog")).text();
     refusal->orderLog = record.orderLog;
     if (uploadResumeEntry(files) != UploadResumeEntry::Folder) {
@@ -496,7 +521,19 @@ std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount,
         refusal->detail = file;
     };
     if (!record.declaration.isEmpty()) {
-        for (const QString &file : ETNetworking::declaredFiles(record.declaration)) {
+        // The declaration is a document of its own inside the record: read once, within the
+        // bounds of every document, before anything of it is used.
+        const ETXmlParseResult declaration = parseBoundedXmlTree(record.declaration);
+        if (declaration.status != ETXmlParseResult::Parsed) {
+            *reason = declaration.status == ETXmlParseResult::Refused
+                ? QStringLiteral("its declaration has %1").arg(declaration.refusal)
+                : QStringLiteral("its declaration is unreadable, line %1, column %2: %3")
+                      .arg(declaration.errorLine)
+                      .arg(declaration.errorColumn)
+                      .arg(declaration.errorMessage);
+            return std::nullopt;
+        }
+        for (const QString &file : ETNetworking::declaredFiles(declaration.tree)) {
             if (!listed.contains(file)) {
                 foreign(file);
                 return std::nullopt;

@@ -174,6 +174,9 @@ private:
         QString confirmation;
         // The record could be read and holds no declaration.
         bool earlierVersion = false;
+        // The record is of a version that marks the finish beside it, as far as it could be
+        // read: without the mark, its finish never went out. Of other records nothing is known.
+        bool marksFinish = false;
         // The order log it names, where it could be read that far.
         QString orderLog;
     };

@@ -335,8 +335,27 @@ bool ETRequesterController::confirmRisky(const QString &title, const QString &te
     return askWithCaptions(title, text, Warning, Yes, riskyCaption, No, safeCaption) == Yes;
 }
 
+int ETRequesterController::confirmRiskyOrSettle(const QString &title, const QString &text,
+                                                const QString &riskyCaption, const QString &safeCaption,
+                                                const QString &settleCaption)
+{
+    bool hooked = false;
+    {
+        QMutexLocker lock(&s_hookMutex);
+        hooked = !s_answers.isEmpty();
+    }
+    // Where nobody answers, the first button is taken: the safe one.
+    if (hooked || !ETUserReport::canShowWidgets() || ETShutdown::exitRequested()) {
+        const int answer = showMessageBox(title, text, Warning, No, Yes, Ok);
+        return answer == Yes || answer == Ok ? answer : int(No);
+    }
+    const int answer = askWithCaptions(title, text, Warning, Yes, riskyCaption, No, safeCaption, Ok, settleCaption);
+    return answer == Yes || answer == Ok ? answer : int(No);
+}
+
 int ETRequesterController::askWithCaptions(const QString &title, const QString &text, int icon, int button0,
-                                           const QString &caption0, int button1, const QString &caption1)
+                                           const QString &caption0, int button1, const QString &caption1, int button2,
+                                           const QString &caption2)
 {
     bool hooked = false;
     {
@@ -344,7 +363,7 @@ int ETRequesterController::askWithCaptions(const QString &title, const QString &
         hooked = !s_answers.isEmpty();
     }
     if (hooked || !ETUserReport::canShowWidgets() || ETShutdown::exitRequested())
-        return showMessageBox(title, text, icon, button0, button1);
+        return showMessageBox(title, text, icon, button0, button1, button2);
 
     Box box;
     box.title = title;
@@ -352,10 +371,15 @@ int ETRequesterController::askWithCaptions(const QString &title, const QString &
     box.icon = icon;
     box.buttons[0] = button0;
     box.buttons[1] = button1;
-    QMessageBox messageBox(toQtIcon(icon), title, text, toQtButton(button0) | toQtButton(button1), nullptr,
-                           Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    box.buttons[2] = button2;
+    QMessageBox::StandardButtons buttons = toQtButton(button0) | toQtButton(button1);
+    if (button2 != NoButton)
+        buttons |= toQtButton(button2);
+    QMessageBox messageBox(toQtIcon(icon), title, text, buttons, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     messageBox.button(toQtButton(button0))->setText(caption0);
     messageBox.button(toQtButton(button1))->setText(caption1);
+    if (button2 != NoButton)
+        messageBox.button(toQtButton(button2))->setText(caption2);
     messageBox.setDefaultButton(toQtButton(button1));
     messageBox.setEscapeButton(messageBox.button(toQtButton(button1)));
     messageBox.setWindowModality(Qt::ApplicationModal);
@@ -727,6 +751,11 @@ bool ETRequesterController::askQuitForUpdate()
 
 bool ETRequesterController::askQuitWithFilledBasket(const QString &mayHaveArrived)
 {
+    return askQuitWithFilledBasket(mayHaveArrived, QString()) == Ok;
+}
+
+int ETRequesterController::askQuitWithFilledBasket(const QString &mayHaveArrived, const QString &settleCaption)
+{
     // An order that may be placed is not called one that is not: what may have arrived is said
     // instead.
     const QString text = mayHaveArrived.isEmpty()
@@ -735,8 +764,10 @@ bool ETRequesterController::askQuitWithFilledBasket(const QString &mayHaveArrive
         : mayHaveArrived
             + tr("Beim Beenden wird der Warenkorb geleert; gespeicherte Projekte bleiben erhalten.<br>Wollen Sie das "
                  "Programm trotzdem beenden?");
-    return askWithCaptions(tr("Programm beenden"), qt(text), Question, Ok, tr("Beenden"), Cancel, tr("Abbrechen"))
-        == Ok;
+    if (settleCaption.isEmpty())
+        return askWithCaptions(tr("Programm beenden"), qt(text), Question, Ok, tr("Beenden"), Cancel, tr("Abbrechen"));
+    return askWithCaptions(tr("Programm beenden"), qt(text), Question, Ok, tr("Beenden"), Cancel, tr("Abbrechen"), Yes,
+                           settleCaption);
 }
 
 void ETRequesterController::notifyUpdatesInstalled()

@@ -49,6 +49,8 @@ public:
                        const QString &noText, const QString &cancelText, QWidget *parent = nullptr) override;
     bool confirmRisky(const QString &title, const QString &text, const QString &riskyCaption,
                       const QString &safeCaption) override;
+    int confirmRiskyOrSettle(const QString &title, const QString &text, const QString &riskyCaption,
+                             const QString &safeCaption, const QString &settleCaption) override;
 
     // Documents, editor and pictures.
     bool askSaveChanges(bool &notCancelled);
@@ -105,6 +107,9 @@ public:
     // have reached the server unconfirmed (a sentence with its orders' data), the box says so
     // instead of calling the basket's products not ordered.
     bool askQuitWithFilledBasket(const QString &mayHaveArrived = QString());
+    // The same with a third answer that settles the kept orders the text tells of: Ok to
+    // quit, Cancel to stay (the default), Yes to settle them.
+    int askQuitWithFilledBasket(const QString &mayHaveArrived, const QString &settleCaption);
     void notifyUpdatesInstalled();
     // Announces the price update that follows, unless the edition orders by CD only.
     void notifyNoProgramUpdate();
@@ -179,10 +184,11 @@ private:
     // showMessageBox() with the line that stands for the box where nobody sees it.
     int showBox(const QString &title, const QString &text, int icon, int button0, int button1, int button2,
                 QWidget *parent, const QString &logLine);
-    // Two buttons with captions of their own; the second is the default and the answer of a
-    // closed box.
+    // Two or three buttons with captions of their own; the second is the default and the answer
+    // of a closed box.
     int askWithCaptions(const QString &title, const QString &text, int icon, int button0, const QString &caption0,
-                        int button1, const QString &caption1);
+                        int button1, const QString &caption1, int button2 = NoButton,
+                        const QString &caption2 = QString());
     static QString runFileDialog(const FileDialogRequest &request);
     // Widens the size, type and date columns of the dialog's detail view to their texts.
     static void fitFileDialogColumns(QFileDialog *dialog);

@@ -6,8 +6,12 @@
 #include "order/etorder.h"
 #include "order/etorderrichtextbuilder.h"
 #include "transfer/etcddeclarationrecord.h"
+#include "transfer/etcdkeptorders.h"
+#include "ui/etrequestercontroller.h"
 
 #include <QDebug>
+
+#include <algorithm>
 
 namespace {
 
@@ -141,6 +145,7 @@ void ETKeptOrders::offerSetAside()
 {
     for (const ETUploadResume::Inspection &order : ETUploadResume::setAside())
         discardOnWord(order, setAsideText(order));
+    ETCDKeptOrders::offerAtStart();
 }
 
 void ETKeptOrders::tellCannotPlace(const ETUploadResume::Inspection &order)
@@ -158,6 +163,16 @@ void ETKeptOrders::tellCannotPlace(const ETUploadResume::Inspection &order)
     discardOnWord(order, text);
 }
 
+QList<ETCDDeclarationRecord::Record> ETKeptOrders::basketCdRecords()
+{
+    QList<ETCDDeclarationRecord::Record> records;
+    for (ETOrder *order : ETOrderGroup::instance()->orders()) {
+        if (order->count() > 0)
+            records += ETCDDeclarationRecord::records(order->keyAccountId());
+    }
+    return records;
+}
+
 QString ETKeptOrders::mayHaveArrived()
 {
     QString text;
@@ -171,16 +186,29 @@ QString ETKeptOrders::mayHaveArrived()
                    "das Programm bietet den Auftrag beim nächsten Start wieder an. ")
                     .arg(ETOrderRichTextBuilder::table(rows(orders)));
     }
-    QString declared;
-    for (ETOrder *order : ETOrderGroup::instance()->orders()) {
-        if (const std::optional<ETCDDeclarationRecord::Record> kept = ETCDDeclarationRecord::record(order->keyAccountId()))
-            declared += kept->orderRows.isEmpty() ? ETOrderRichTextBuilder(order).confirmationRows() : kept->orderRows;
-    }
-    if (!declared.isEmpty()) {
-        text += tr("Die Anmeldung dieser CD-Bestellung wurde gesendet, aber nicht bestätigt; sie ist möglicherweise "
-                   "beim Server angekommen:%1Bevor sie noch einmal angemeldet wird, fragt das Programm nach, auch nach "
-                   "einem Neustart. ")
-                    .arg(ETOrderRichTextBuilder::table(declared));
-    }
+    // Each CD order of the basket's key accounts as its record tells it, never as the basket
+    // holds it now.
+    for (const ETCDDeclarationRecord::Record &record : basketCdRecords())
+        text += ETCDKeptOrders::describe(record) + QStringLiteral("<p>");
     return text;
+}
+
+bool ETKeptOrders::askQuit()
+{
+    ETRequesterController *requester = ETRequesterController::instance();
+    for (;;) {
+        const QList<ETCDDeclarationRecord::Record> records = basketCdRecords();
+        if (records.isEmpty())
+            return requester->askQuitWithFilledBasket(mayHaveArrived());
+        // The records shown may be settled here; the box comes again without them.
+        const bool registered = std::any_of(records.cbegin(), records.cend(), [](const ETCDDeclarationRecord::Record &record) {
+            return record.state == ETCDDeclarationRecord::State::Registered;
+        });
+        const int answer = requester->askQuitWithFilledBasket(
+            mayHaveArrived(), registered ? tr("Verwerfen") : ETCDKeptOrders::settleCaption(records.first()));
+        if (answer != ETRequesterController::Yes)
+            return answer == ETRequesterController::Ok;
+        for (const ETCDDeclarationRecord::Record &record : records)
+            ETCDKeptOrders::settle(record);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transfer/etcddeclarationrecord.h"
 #include "transfer/etuploadresume.h"
 
 #include <QCoreApplication>
@@ -25,17 +26,24 @@ public:
     // them for the next start ("Behalten").
     static bool askDiscard(const QList<ETUploadResume::Inspection> &orders);
     // At the start: each kept order the program cannot resume now is told, with why and what
-    // it was, and goes only when the customer discards it.
+    // it was, and goes only when the customer discards it; so is each CD order whose
+    // declaration may have arrived or whose CD was not made.
     static void offerSetAside();
     // A kept order that can no longer be declared anew (no declaration, or its card data may
     // not go to its server): told, and discarded only on the customer's word.
     static void tellCannotPlace(const ETUploadResume::Inspection &order);
     // For the box before the program ends: what may have reached the server unconfirmed (a
-    // kept order whose finish went out, the CD declaration of an order in the basket), with
-    // its data; empty when nothing did.
+    // kept order whose finish went out, a CD order of a key account with an order in the
+    // basket, or one registered without its CD), each with the data of its own record; empty
+    // when nothing did.
     static QString mayHaveArrived();
+    // The box before the program ends with products in the basket: true when the customer
+    // quits. The CD orders it names may be settled there.
+    static bool askQuit();
 
 private:
+    // The CD records of the key accounts with an order in the basket.
+    static QList<ETCDDeclarationRecord::Record> basketCdRecords();
     // Why a kept order cannot be resumed in this run, and what is known of its finish.
     static QString setAsideText(const ETUploadResume::Inspection &order);
     static QString finishNote(ETUploadResume::Finish finish);

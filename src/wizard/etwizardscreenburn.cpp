@@ -90,6 +90,10 @@ bool ETWizardScreenBurn::doWork()
     // A recorder's image was only the way onto the disc.
     if (!m_helper->isVirtual() && !m_imagePath.isEmpty() && QFileInfo(m_imagePath).isFile())
         QFile::remove(m_imagePath);
+    // The server holds the orders registered for this CD: made, they are done; not made (a
+    // failure, the file dialog or the wizard cancelled), the customer hears that they are
+    // registered and kept, so that the next try makes their CD without a second order.
+    m_content->cdMade(result && !isCancelled());
     sleepSeconds(1);
 
     // The Cancel button started the wizard's reject, which closes it without a message.

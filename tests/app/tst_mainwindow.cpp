@@ -227,8 +227,8 @@ void TestMainWindow::filledBasketIsAskedAboutFirst()
     basket->removeAll();
     const auto dropRecords = qScopeGuard([] {
         ETUploadResume::remove(1);
-        for (int keyAccount : {0, 1})
-            ETCDDeclarationRecord::remove(keyAccount);
+        for (const ETCDDeclarationRecord::Record &record : ETCDDeclarationRecord::all())
+            ETCDDeclarationRecord::remove(record.name);
     });
     if (mayHaveArrived.startsWith(QStringLiteral("Der Abschluss"))) {
         QVERIFY(QDir().mkpath(ETUploadResume::recordFolder(1)));
@@ -241,7 +241,7 @@ void TestMainWindow::filledBasketIsAskedAboutFirst()
         QVERIFY(basket->addItem(&print, product, 2, -1));
     }
     if (mayHaveArrived == QStringLiteral("CD-Zeile")) {
-        ETCDDeclarationRecord::noteGoingOut(basket->orders().constFirst()->keyAccountId(),
+        ETCDDeclarationRecord::noteGoingOut(basket->orders().constFirst()->keyAccountId(), QString(),
                                             QStringLiteral("<tr><td>CD-Zeile</td></tr>"));
     }
     LeaveController editor;

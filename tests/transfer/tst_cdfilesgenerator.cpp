@@ -43,6 +43,8 @@ public:
         bool registers = true;
         // An earlier registration may have arrived, and the customer says not to send it again.
         bool declined = false;
+        // The server holds the order already: its CD is made from what was kept.
+        bool kept = false;
         bool writesOrderText = true;
         // Lines the run leaves without their files.
         QStringList unprepared;
@@ -102,12 +104,21 @@ public:
         }
         return {};
     }
-    bool mayRegister(int keyAccountId) override
+    QString declaration(int keyAccountId) const override
+    {
+        return m_queued.contains(keyAccountId) ? QStringLiteral("<declaration of %1/>").arg(keyAccountId) : QString();
+    }
+    Plan plan(int keyAccountId, const QString &declaration) override
     {
         calls << QStringLiteral("ask %1").arg(keyAccountId);
-        return !find(keyAccountId).declined;
+        declarations << declaration;
+        const TestOrder &o = find(keyAccountId);
+        Plan planned;
+        planned.kind = o.declined ? Plan::Stop : o.kept ? Plan::UseKept : Plan::Register;
+        planned.keptRecord = o.kept ? QStringLiteral("kept %1").arg(keyAccountId) : QString();
+        return planned;
     }
-    Registration registerOrder(int keyAccountId, const QString &folder, QString *folderName) override
+    Registration registerOrder(int keyAccountId, const QString &folder, const QString &, QString *folderName) override
     {
         calls << QStringLiteral("register %1").arg(keyAccountId);
         const TestOrder &o = find(keyAccountId);
@@ -118,6 +129,16 @@ public:
         *folderName = o.serverName;
         return Registration::Registered;
     }
+    bool putKeptOrder(const QString &record, const QString &folder, QString *folderName) override
+    {
+        calls << record;
+        if (!LumoTest::writeFile(folder + QStringLiteral("/order.txt"), "[ORDER]\r\nKEPT=1\r\n")
+            || !LumoTest::writeFile(folder + QStringLiteral("/I_kept.jpg"), "kept"))
+            return false;
+        *folderName = QStringLiteral("kept_order");
+        return true;
+    }
+    void cdMade(bool) override {}
     void resetJobs() override { calls << QStringLiteral("reset"); }
     void clearJobs() override
     {
@@ -127,6 +148,8 @@ public:
 
     QList<TestOrder> testOrders;
     QStringList calls;
+    // The declarations the plans were asked for.
+    QStringList declarations;
     mutable QList<Selection> selections;
     bool failRun = false;
     // The failing run's job told the customer what it could not write.
@@ -201,6 +224,7 @@ private slots:
     void mailedInCdStopsAtTheFirstFailure_data();
     void mailedInCdStopsAtTheFirstFailure();
     void mailedInCdNotSentAgainIsNoCd();
+    void mailedInCdOfAnOrderRegisteredBefore();
     void unwritableContentFolder();
     void fullDiskBuildsNoCd_data();
     void fullDiskBuildsNoCd();
@@ -517,9 +541,12 @@ void TestCDFilesGenerator::mailedInCd()
     QSignalSpy tasks(&generator, &ETCDFilesGenerator::taskChanged);
     QVERIFY(generator.generate(nullptr));
     QCOMPARE(cdBoxTexts(), QStringList());
-    // The second order adds no steps: it is not run, but registered all the same.
-    QCOMPARE(content.calls, (QStringList{"ask 1", "ask 2", "add 1", "run", "register 1", "reset", "clear", "add 2",
-                                         "register 2", "reset", "clear"}));
+    // Every order is prepared before any is registered, and asked about with the declaration
+    // of what was prepared. The second order adds no steps: it is not run, but registered all
+    // the same.
+    QCOMPARE(content.calls, (QStringList{"add 1", "run", "reset", "clear", "add 2", "reset", "clear", "ask 1", "ask 2",
+                                         "register 1", "register 2"}));
+    QCOMPARE(content.declarations, (QStringList{"<declaration of 1/>", "<declaration of 2/>"}));
     QCOMPARE(content.selections, QList<ETCDOrderContent::Selection>{ETCDOrderContent::SelectedOrders});
     QCOMPARE(tasks.at(1).value(0).toString(), QStringLiteral("Konto 1 vorbereiten"));
 
@@ -543,16 +570,23 @@ void TestCDFilesGenerator::mailedInCdStopsAtTheFirstFailure_data()
     // Whether the customer was told why (so that no advice on burning follows).
     QTest::addColumn<bool>("told");
     const QStringList none;
-    QTest::newRow("registration fails") << "4711_1" << false << true << none << QStringList{"1", "1/I.jpg"} << true;
-    QTest::newRow("no order text") << "4711_1" << true << false << none << QStringList{"1", "1/I.jpg"} << false;
-    QTest::newRow("empty name") << "" << true << true << none << QStringList{"1", "1/I.jpg", "1/order.txt"} << false;
-    QTest::newRow("climbs out") << "../x" << true << true << none << QStringList{"1", "1/I.jpg", "1/order.txt"}
+    const QStringList second{"2", "2/I_1.jpg"};
+    QTest::newRow("registration fails") << "4711_1" << false << true << none << QStringList{"1", "1/I.jpg"} + second
+                                        << true;
+    QTest::newRow("no order text") << "4711_1" << true << false << none << QStringList{"1", "1/I.jpg"} + second
+                                   << false;
+    QTest::newRow("empty name") << "" << true << true << none << QStringList{"1", "1/I.jpg", "1/order.txt"} + second
                                 << false;
-    QTest::newRow("path") << "a/b" << true << true << none << QStringList{"1", "1/I.jpg", "1/order.txt"} << false;
-    QTest::newRow("dot dot") << ".." << true << true << none << QStringList{"1", "1/I.jpg", "1/order.txt"} << false;
+    QTest::newRow("climbs out") << "../x" << true << true << none
+                                << QStringList{"1", "1/I.jpg", "1/order.txt"} + second << false;
+    QTest::newRow("path") << "a/b" << true << true << none << QStringList{"1", "1/I.jpg", "1/order.txt"} + second
+                          << false;
+    QTest::newRow("dot dot") << ".." << true << true << none << QStringList{"1", "1/I.jpg", "1/order.txt"} + second
+                             << false;
     QTest::newRow("too long") << QString(65, QLatin1Char('a')) << true << true << none
-                              << QStringList{"1", "1/I.jpg", "1/order.txt"} << false;
-    // A line the run left without its files: the order is neither put on the CD nor registered.
+                              << QStringList{"1", "1/I.jpg", "1/order.txt"} + second << false;
+    // A line the run left without its files: the order is neither put on the CD nor registered,
+    // and the next is not prepared.
     QTest::newRow("line not prepared") << "4711_1" << true << true << QStringList{"Fotobuch"} << QStringList{"1"}
                                        << true;
 }
@@ -574,8 +608,9 @@ void TestCDFilesGenerator::mailedInCdStopsAtTheFirstFailure()
     ETCDFilesGeneratorManyOrderTxt generator(QDir(m_pool), &content);
     QVERIFY(!generator.generate(nullptr));
     QCOMPARE(generator.failureTold(), told);
-    // The second order is neither prepared nor registered; the jobs of the first are reset.
-    QVERIFY(!content.calls.contains(QStringLiteral("add 2")));
+    // The second order is not registered; the jobs are reset.
+    QVERIFY(!content.calls.contains(QStringLiteral("register 2")));
+    QCOMPARE(content.calls.contains(QStringLiteral("add 2")), unprepared.isEmpty());
     QVERIFY(content.calls.contains(QStringLiteral("reset")));
     QCOMPARE(content.calls.contains(QStringLiteral("register 1")), unprepared.isEmpty());
     QCOMPARE(FileTree::entries(generator.directory().absolutePath()), entries);
@@ -586,7 +621,7 @@ void TestCDFilesGenerator::mailedInCdStopsAtTheFirstFailure()
 void TestCDFilesGenerator::mailedInCdNotSentAgainIsNoCd()
 {
     // The second order's earlier registration may have arrived, and the customer does not
-    // send it again: asked before anything is prepared, so that the first order is not
+    // send it again: asked before anything is registered, so that the first order is not
     // registered for a CD that is not made.
     CdTestOrderContent content(m_pool);
     content.testOrders << cdTestOrder(1, {QStringLiteral("I.jpg")}, QStringLiteral("4711_1"))
@@ -594,11 +629,30 @@ void TestCDFilesGenerator::mailedInCdNotSentAgainIsNoCd()
     content.testOrders[1].declined = true;
     ETCDFilesGeneratorManyOrderTxt generator(QDir(m_pool), &content);
     QVERIFY(!generator.generate(nullptr));
-    QCOMPARE(content.calls, (QStringList{"ask 1", "ask 2"}));
+    QCOMPARE(content.calls.filter(QRegularExpression(QStringLiteral("^(ask|register)"))),
+             (QStringList{"ask 1", "ask 2"}));
     // His own word: nothing more is said, neither here nor by the burn screen.
     QVERIFY(generator.failureTold());
     QCOMPARE(cdBoxTexts(), QStringList());
-    QCOMPARE(FileTree::entries(generator.directory().absolutePath()), QStringList());
+    QCOMPARE(FileTree::entries(generator.directory().absolutePath()), (QStringList{"1", "1/I.jpg", "2", "2/I_1.jpg"}));
+    generator.cleanUp();
+}
+
+void TestCDFilesGenerator::mailedInCdOfAnOrderRegisteredBefore()
+{
+    // The server holds the first order from an earlier registration: its CD carries the files
+    // kept with that one, under its name, in place of those prepared now; nothing is sent.
+    CdTestOrderContent content(m_pool);
+    content.testOrders << cdTestOrder(1, {QStringLiteral("I.jpg")}, QStringLiteral("4711_1"))
+                       << cdTestOrder(2, {QStringLiteral("I_1.jpg")}, QStringLiteral("4711_2"));
+    content.testOrders[0].kept = true;
+    ETCDFilesGeneratorManyOrderTxt generator(QDir(m_pool), &content);
+    QVERIFY(generator.generate(nullptr));
+    QVERIFY(content.calls.contains(QStringLiteral("kept 1")));
+    QCOMPARE(content.calls.filter(QStringLiteral("register")), QStringList{"register 2"});
+    QCOMPARE(FileTree::entries(generator.directory().absolutePath()),
+             (QStringList{"4711_2", "4711_2/I_1.jpg", "4711_2/order.txt", "Offline2.clt", "_debug.txt", "kept_order",
+                          "kept_order/I_kept.jpg", "kept_order/order.txt", "zzz.pad"}));
     generator.cleanUp();
 }
 

@@ -123,7 +123,7 @@ private:
 
 void TestCDOrder::initTestCase()
 {
-    m_server = std::make_unique<OrderServerProcess>();
+    m_server = std::make_unique<OrderServerProcess>(QStringList{QStringLiteral("--keep-requests")});
     QVERIFY(m_server->isListening());
 }
 
@@ -153,6 +153,10 @@ void TestCDOrder::init()
 
 void TestCDOrder::cleanup()
 {
+    // The orders a test registered are kept until their CD is made: the next test starts
+    // without them.
+    QDir(ETCDDeclarationRecord::directory()).removeRecursively();
+    ETCDDeclarationRecord::forgetForTests();
     ETRequesterController::setBatchMode(false);
     ETRequesterController::clearRecordedBoxes();
     ETCDBurner::resetRegistryForTests(false);
@@ -558,15 +562,18 @@ void TestCDOrder::mailedInCdRegistrationFails_data()
     // Paid by card, with the server's certificate unchecked (-Y): the declaration would go out
     // without the card data.
     QTest::addColumn<bool>("unprotectedCard");
-    QTest::newRow("server error") << "cdorderdeclaration_request:code=1000*1" << false;
-    QTest::newRow("folder name climbs out") << "cdorderdeclaration_request:customerid=LU../x" << false;
-    QTest::newRow("card data unprotected") << "" << true;
+    // The server registered the order, but its answer cannot be used.
+    QTest::addColumn<bool>("registered");
+    QTest::newRow("server error") << "cdorderdeclaration_request:code=1000*1" << false << false;
+    QTest::newRow("folder name climbs out") << "cdorderdeclaration_request:customerid=LU../x" << false << true;
+    QTest::newRow("card data unprotected") << "" << true << false;
 }
 
 void TestCDOrder::mailedInCdRegistrationFails()
 {
     QFETCH(QString, injection);
     QFETCH(bool, unprotectedCard);
+    QFETCH(bool, registered);
     QVERIFY(openSessions());
     selectOrders();
     if (!injection.isEmpty())
@@ -586,20 +593,45 @@ void TestCDOrder::mailedInCdRegistrationFails()
     ETCDOrderPreparation content(&preparation);
     ETCDFilesGeneratorManyOrderTxt generator(m_fixture->pool(), &content);
     QVERIFY(!generator.generate(nullptr));
-    // The first order keeps its key account's number and no order text; the second is not made.
+    // Both orders were prepared; the first keeps its key account's number and no order text,
+    // the second is not registered.
     const QDir folder = generator.directory();
     const QStringList orderFolders = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    QCOMPARE(orderFolders,
-             QStringList{QString::number(content.orders(ETCDOrderContent::SelectedOrders).first().keyAccountId)});
-    QVERIFY(!QFileInfo::exists(folder.filePath(orderFolders.first() + QStringLiteral("/order.txt"))));
-    QVERIFY(QFileInfo(folder.absolutePath()).exists());
-    QVERIFY(!ETRequesterController::recordedBoxes().isEmpty());
-    if (unprotectedCard)
-        QVERIFY(ETRequesterController::recordedBoxes().first().text.contains(QStringLiteral("Zahlungsdaten")));
-    // Told, so that no advice on burning follows; and answered or never sent, the order is
-    // not kept as one that may have arrived.
+    const int first = content.orders(ETCDOrderContent::SelectedOrders).first().keyAccountId;
+    QCOMPARE(orderFolders.size(), 2);
+    QCOMPARE(orderFolders.first(), QString::number(first));
+    QCOMPARE(OrderServerProcess::requestNames(m_server->requests()).count(QStringLiteral("cdorderdeclaration_request")),
+             unprotectedCard ? 0 : 1);
     QVERIFY(generator.failureTold());
-    QVERIFY(!ETCDDeclarationRecord::record(orderFolders.first().toInt()));
+    const QList<ETCDDeclarationRecord::Record> records = ETCDDeclarationRecord::all();
+    if (!registered) {
+        // The runner or the payment check told why; answered or never sent, the order is not
+        // kept as one that may have arrived.
+        QVERIFY(!QFileInfo::exists(folder.filePath(orderFolders.first() + QStringLiteral("/order.txt"))));
+        QVERIFY(!ETRequesterController::recordedBoxes().isEmpty());
+        if (unprotectedCard)
+            QVERIFY(ETRequesterController::recordedBoxes().first().text.contains(QStringLiteral("Zahlungsdaten")));
+        QVERIFY(records.isEmpty());
+        content.cdMade(false);
+    } else {
+        // The server holds the order: it is not offered to be sent again (a second order), and
+        // with the CD not made the customer hears that it is registered, with its number and
+        // what it holds; kept, no later road registers another without asking.
+        QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().keyAccount, first);
+        QCOMPARE(records.first().state, ETCDDeclarationRecord::State::Registered);
+        QVERIFY(!records.first().orderNumber.isEmpty());
+        QVERIFY(!ETCDDeclarationRecord::canMakeCd(records.first()));
+        content.cdMade(false);
+        const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().text.contains(QStringLiteral("Nr. %1").arg(records.first().orderNumber))
+                     && boxes.first().text.contains(QStringLiteral("2 x 10x15"))
+                     && boxes.first().text.contains(QStringLiteral("nicht erstellen")),
+                 qPrintable(boxes.first().text));
+        QCOMPARE(ETCDDeclarationRecord::all().size(), 1);
+    }
     generator.cleanUp();
     QVERIFY(!QFileInfo::exists(folder.absolutePath()));
 }

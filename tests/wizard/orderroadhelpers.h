@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVariant>
 
 // Walking the order wizard as a customer does, and looking afterwards for the secrets he
 // typed on the way.
@@ -178,6 +181,29 @@ inline QString findLeaks(const QList<Canary> &canaries, const QString &logOutput
             leaks.append(canary.what + QStringLiteral(" never reached the server"));
     }
     return leaks.join(QLatin1Char('\n'));
+}
+
+// The resources a rich text asks for as a label or a box lays it out (an image's source, a
+// style sheet): a text built from what a record holds asks for none.
+inline QStringList resourcesAsked(const QString &richText)
+{
+    class Watch : public QTextDocument
+    {
+    public:
+        QStringList asked;
+
+    protected:
+        QVariant loadResource(int, const QUrl &name) override
+        {
+            asked << name.toString();
+            return QVariant();
+        }
+    };
+    Watch document;
+    document.setHtml(richText);
+    document.setTextWidth(600);
+    document.size();
+    return document.asked;
 }
 
 } // namespace OrderRoad

@@ -37,6 +37,7 @@
 #include "ui/etinfocheckboxstack.h"
 #include "ui/etprogramupdatecontroller.h"
 #include "ui/etrequestercontroller.h"
+#include "wizard/etkeptorders.h"
 #include "wizard/etorderwizard.h"
 #include "wizard/etwizardfactory.h"
 #include "wizard/etwizardscreenburn.h"
@@ -121,6 +122,10 @@ private slots:
     void lostAnswerOnEveryRoad_data();
     void lostAnswerOnEveryRoad();
     void recordIsOnTheDiskBeforeTheDeclarationLeaves();
+    void keptOrderIsTheBasketsOrAnother_data();
+    void keptOrderIsTheBasketsOrAnother();
+    void registeredOrderIsToldAndItsCdMadeLater_data();
+    void registeredOrderIsToldAndItsCdMadeLater();
     void storeCdReachesNoServer();
     void burnFailsThenSucceedsOnRetry();
     void fullDiskIsToldOnce_data();
@@ -138,6 +143,11 @@ private:
     // The CD-by-mail wizard of a signed-on customer who sends the prints only, into the image
     // file, on its burner page.
     void startPrintsOnlyMailOrder(const QString &image);
+    // The prints' declaration goes out and its answer is lost; the customer does not send it
+    // again and leaves the wizard: a record that it may have arrived is kept.
+    void keepUnansweredDeclaration();
+    // The prints get a third picture, three times 20x30.
+    void addToThePrints();
     ETOrderWizard *wizard() const { return m_wizard.get(); }
     template<typename Screen>
     Screen *screen(const QString &name) const
@@ -506,7 +516,7 @@ void TestCDWizard::lostAnswerOnEveryRoad()
     QFETCH(bool, laterWord);
     const QString image = m_out.filePath(QStringLiteral("verloren.iso"));
     QFile::remove(image);
-    const QString record = ETCDDeclarationRecord::path(cdPrintKeyAccount);
+    const auto kept = [] { return ETCDDeclarationRecord::records(cdPrintKeyAccount); };
     const auto declarations = [this] {
         return OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("cdorderdeclaration_request")).size();
     };
@@ -528,8 +538,9 @@ void TestCDWizard::lostAnswerOnEveryRoad()
         QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("finalCDscreen"));
         QVERIFY(QFileInfo(image).isFile());
         QCOMPARE(ETRequesterController::recordedBoxes().size(), boxes);
-        QVERIFY(!QFileInfo::exists(record));
-        QVERIFY(!ETCDDeclarationRecord::record(cdPrintKeyAccount));
+        QVERIFY(kept().isEmpty());
+        QCOMPARE(QDir(ETCDDeclarationRecord::directory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
     };
     // Nothing was sent again, nothing burnt, and the customer stands on the burner page,
     // from where he may leave.
@@ -541,7 +552,8 @@ void TestCDWizard::lostAnswerOnEveryRoad()
         QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("selectBurnerScreen"));
         QVERIFY(wizard()->cancelButton()->isEnabled());
         QVERIFY(!QFileInfo::exists(image));
-        QVERIFY(ETCDDeclarationRecord::record(cdPrintKeyAccount));
+        QCOMPARE(kept().size(), 1);
+        QCOMPARE(kept().first().state, ETCDDeclarationRecord::State::Sent);
     };
 
     QVERIFY(m_server->control(QStringLiteral("reset\ninject cdorderdeclaration_request:drop*1")));
@@ -562,7 +574,7 @@ void TestCDWizard::lostAnswerOnEveryRoad()
         return;
     // Kept for the customer alone, so that the next start knows it too.
     QCOMPARE(FileTree::fileModes(ETCDDeclarationRecord::directory()),
-             (QMap<QString, uint>{{QFileInfo(record).fileName(), 0600u}}));
+             (QMap<QString, uint>{{kept().first().name + QStringLiteral(".xml"), 0600u}}));
     struct stat folder;
     QCOMPARE(::stat(QFile::encodeName(ETCDDeclarationRecord::directory()).constData(), &folder), 0);
     QCOMPARE(uint(folder.st_mode & 07777), 0700u);
@@ -605,7 +617,8 @@ void TestCDWizard::recordIsOnTheDiskBeforeTheDeclarationLeaves()
     const WaitingDialogShown whileWaiting([&](QProgressDialog *) {
         declaredThen =
             OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("cdorderdeclaration_request")).size();
-        onDisk = QFileInfo::exists(ETCDDeclarationRecord::path(cdPrintKeyAccount));
+        onDisk = !ETCDDeclarationRecord::records(cdPrintKeyAccount).isEmpty()
+            && QFileInfo::exists(ETCDDeclarationRecord::path(ETCDDeclarationRecord::records(cdPrintKeyAccount).first().name));
     });
     // As the program runs, with the waiting dialog shown; the one box is answered at once.
     ETRequesterController::setBatchMode(false);
@@ -615,6 +628,252 @@ void TestCDWizard::recordIsOnTheDiskBeforeTheDeclarationLeaves()
     QCOMPARE(declaredThen, 0);
     QVERIFY(onDisk);
     QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
+}
+
+void TestCDWizard::keepUnansweredDeclaration()
+{
+    QVERIFY(m_server->control(QStringLiteral("reset\ninject cdorderdeclaration_request:drop*1")));
+    startPrintsOnlyMailOrder(m_out.filePath(QStringLiteral("verloren.iso")));
+    if (QTest::currentTestFailed())
+        return;
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    wizard()->nextButton()->click();
+    QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("selectBurnerScreen"));
+    wizard()->cancelButton()->click();
+    QTRY_VERIFY(!wizard()->isVisible());
+    QCOMPARE(ETCDDeclarationRecord::records(cdPrintKeyAccount).size(), 1);
+    ETRequesterController::clearRecordedBoxes();
+}
+
+void TestCDWizard::addToThePrints()
+{
+    ETImage *c = m_fixture->photo(QStringLiteral("c.jpg"), PreparationFixture::cornerPicture(QSize(800, 1200)));
+    QVERIFY(c);
+    QVERIFY(ETOrderGroup::instance()->addItem(c, m_fixture->product(QStringLiteral("20x30")), 3, -1));
+}
+
+void TestCDWizard::keptOrderIsTheBasketsOrAnother_data()
+{
+    // Whether the basket holds the order of the kept record, or the prints gained a picture.
+    QTest::addColumn<bool>("same");
+    // The program ended in between: the basket was filled anew.
+    QTest::addColumn<bool>("restart");
+    // The customer's word: Yes sends, No does not, Ok says the first one's confirmation came.
+    QTest::addColumn<int>("word");
+    for (const bool same : {true, false}) {
+        for (const auto &[name, word] : {std::pair{"sent", ETRequesterController::Yes},
+                                         std::pair{"not sent", ETRequesterController::No},
+                                         std::pair{"confirmation received", ETRequesterController::Ok}}) {
+            QTest::addRow("%s, %s", same ? "same order" : "another order", name) << same << !same << int(word);
+        }
+    }
+}
+
+// A kept CD record says which order it was. Before the basket's order is declared, the box
+// tells of the record's own order and, where the basket's order is another, of that one too,
+// and what it shows is what its button sends. Settled, the record goes; the box before the
+// program ends names only what the record holds.
+void TestCDWizard::keptOrderIsTheBasketsOrAnother()
+{
+    if (!cdWizardHasXorriso())
+        QSKIP("xorriso is not installed (scripts/setup installs it): the image cannot be read back");
+    QFETCH(bool, same);
+    QFETCH(bool, restart);
+    QFETCH(int, word);
+    keepUnansweredDeclaration();
+    if (QTest::currentTestFailed())
+        return;
+    if (!same)
+        addToThePrints();
+    if (restart)
+        ETCDDeclarationRecord::forgetForTests();
+    const QString image = m_out.filePath(QStringLiteral("zweite.iso"));
+    QFile::remove(image);
+    startPrintsOnlyMailOrder(image);
+    if (QTest::currentTestFailed())
+        return;
+    ETRequesterController::queueAnswer(word);
+    wizard()->nextButton()->click();
+
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QVERIFY(!boxes.isEmpty());
+    const QString asked = boxes.first().text;
+    const QString earlier = asked.section(QStringLiteral("eine andere"), 0, 0);
+    const QString now = asked.section(QStringLiteral("eine andere"), 1);
+    if (same) {
+        // The order the box names is the basket's, as its button sends it.
+        QVERIFY2(asked.contains(QStringLiteral("Die Bestätigung Ihrer CD-Bestellung vom "))
+                     && asked.contains(QStringLiteral("2 x 10x15")) && asked.contains(QStringLiteral("1 x 20x30"))
+                     && !asked.contains(QStringLiteral("eine andere")),
+                 qPrintable(asked));
+    } else {
+        // The earlier order as its record tells it, then the one the button sends.
+        QVERIFY2(earlier.contains(QStringLiteral("möglicherweise")) && earlier.contains(QStringLiteral("1 x 20x30"))
+                     && !earlier.contains(QStringLiteral("4 x 20x30")),
+                 qPrintable(asked));
+        QVERIFY2(now.contains(QStringLiteral("4 x 20x30")) && !now.contains(QStringLiteral("1 x 20x30")),
+                 qPrintable(asked));
+    }
+    const QList<QByteArray> declarations =
+        OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("cdorderdeclaration_request"));
+    // Sent on his word; settled, another order goes on as any other would, the same one not.
+    const bool sent = word == ETRequesterController::Yes || (!same && word == ETRequesterController::Ok);
+    QCOMPARE(declarations.size(), sent ? 2 : 1);
+    if (sent) {
+        QCOMPARE(declarations.last().contains("text=\"c.jpg\""), !same);
+        QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("finalCDscreen"));
+    } else {
+        QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("selectBurnerScreen"));
+        QVERIFY(!QFileInfo::exists(image));
+    }
+    // The record goes once settled or sent again as the same order; the earlier order stays
+    // kept when another one went.
+    const QList<ETCDDeclarationRecord::Record> kept = ETCDDeclarationRecord::records(cdPrintKeyAccount);
+    const bool keptStill = word == ETRequesterController::No || (!same && word == ETRequesterController::Yes);
+    QCOMPARE(kept.size(), keptStill ? 1 : 0);
+    if (!keptStill)
+        return;
+
+    // The box before the program ends names the record's order, not the basket's.
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    QVERIFY(!ETKeptOrders::askQuit());
+    const QString quit = ETRequesterController::recordedBoxes().value(0).text;
+    QVERIFY2(quit.contains(QStringLiteral("möglicherweise beim Server angekommen")) && quit.contains(QStringLiteral("1 x 20x30"))
+                 && !quit.contains(QStringLiteral("4 x 20x30")),
+             qPrintable(quit));
+    // Settled there, it goes, and the box comes again without it.
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(ETRequesterController::Yes);
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    QVERIFY(!ETKeptOrders::askQuit());
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 2);
+    QCOMPARE(ETRequesterController::recordedBoxes().first().buttons[2], int(ETRequesterController::Yes));
+    QVERIFY(!ETRequesterController::recordedBoxes().last().text.contains(QStringLiteral("CD-Bestellung")));
+    QVERIFY(ETCDDeclarationRecord::records(cdPrintKeyAccount).isEmpty());
+}
+
+void TestCDWizard::registeredOrderIsToldAndItsCdMadeLater_data()
+{
+    // How the first CD was not made.
+    QTest::addColumn<QString>("failure");
+    // The program ended before the next try: the prepared files are gone.
+    QTest::addColumn<bool>("restart");
+    // The next try's basket is another order; the customer's word on the box.
+    QTest::addColumn<bool>("other");
+    QTest::addColumn<int>("word");
+    QTest::newRow("dialog cancelled, tried again") << "cancelled" << false << false << 0;
+    QTest::newRow("dialog cancelled, tried again after a restart") << "cancelled" << true << false << 0;
+    QTest::newRow("image failed, tried again") << "image" << false << false << 0;
+    QTest::newRow("dialog cancelled, another order registered")
+        << "cancelled" << false << true << int(ETRequesterController::Yes);
+    QTest::newRow("dialog cancelled, another order not registered")
+        << "cancelled" << false << true << int(ETRequesterController::No);
+}
+
+// The server registered the CD order, and its CD was not made: the customer hears that the
+// server holds it, with its number and what it holds. The next try of the same basket makes
+// the CD of that very order from the files kept with it, without a second registration; a
+// basket that holds another order is registered only after a box that names the registered
+// one.
+void TestCDWizard::registeredOrderIsToldAndItsCdMadeLater()
+{
+    if (!cdWizardHasXorriso())
+        QSKIP("xorriso is not installed (scripts/setup installs it): the image cannot be read back");
+    QFETCH(QString, failure);
+    QFETCH(bool, restart);
+    QFETCH(bool, other);
+    QFETCH(int, word);
+    const QString image = m_out.filePath(QStringLiteral("spaeter.iso"));
+    QFile::remove(image);
+    // The first time the file dialog is cancelled, or names a place where no image can go.
+    QString answer = failure == QLatin1String("cancelled") ? QString() : m_out.filePath(QStringLiteral("fehlt/x.iso"));
+    QVERIFY(m_server->control(QStringLiteral("reset")));
+    startPrintsOnlyMailOrder(image);
+    if (QTest::currentTestFailed())
+        return;
+    ETRequesterController::setFileDialogHookForTests(
+        [&answer](const ETRequesterController::FileDialogRequest &) { return answer; });
+    wizard()->nextButton()->click();
+    if (failure == QLatin1String("cancelled")) {
+        QTRY_VERIFY(!wizard()->isVisible());
+        QCOMPARE(wizard()->result(), int(QDialog::Rejected));
+    } else {
+        QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("selectBurnerScreen"));
+    }
+    const auto declarations = [this] {
+        return OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("cdorderdeclaration_request")).size();
+    };
+    QCOMPARE(declarations(), 1);
+    // Told: the server holds the order, its number, what it holds.
+    const QList<ETCDDeclarationRecord::Record> kept = ETCDDeclarationRecord::records(cdPrintKeyAccount);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().state, ETCDDeclarationRecord::State::Registered);
+    QVERIFY(ETCDDeclarationRecord::canMakeCd(kept.first()));
+    const QString number = kept.first().orderNumber;
+    QVERIFY(!number.isEmpty());
+    const QList<ETRequesterController::Box> told = ETRequesterController::recordedBoxes();
+    QVERIFY(!told.isEmpty());
+    QVERIFY2(told.last().text.contains(QStringLiteral("Nr. %1").arg(number))
+                 && told.last().text.contains(QStringLiteral("beim Server angemeldet"))
+                 && told.last().text.contains(QStringLiteral("2 x 10x15")),
+             qPrintable(told.last().text));
+    QCOMPARE(FileTree::fileModes(ETCDDeclarationRecord::directory()).value(kept.first().name + QStringLiteral(".xml")),
+             0600u);
+
+    if (failure == QLatin1String("cancelled")) {
+        if (restart) {
+            ETCDDeclarationRecord::forgetForTests();
+            // The run directory with the prepared files went with the program.
+            for (const QString &name : QDir(m_fixture->pool()).entryList(QDir::Files))
+                QVERIFY(QFile::remove(QDir(m_fixture->pool()).filePath(name)));
+        }
+        if (other)
+            addToThePrints();
+        startPrintsOnlyMailOrder(image);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    answer = image;
+    ETRequesterController::clearRecordedBoxes();
+    if (word)
+        ETRequesterController::queueAnswer(word);
+    wizard()->nextButton()->click();
+
+    if (other) {
+        // Asked first, with the registered order named.
+        const QString asked = ETRequesterController::recordedBoxes().value(0).text;
+        QVERIFY2(asked.contains(QStringLiteral("Nr. %1").arg(number)) && asked.contains(QStringLiteral("eine andere"))
+                     && asked.section(QStringLiteral("eine andere"), 1).contains(QStringLiteral("4 x 20x30")),
+                 qPrintable(asked));
+        QCOMPARE(declarations(), word == ETRequesterController::Yes ? 2 : 1);
+        QCOMPARE(wizard()->currentScreen()->name(),
+                 word == ETRequesterController::Yes ? QStringLiteral("finalCDscreen") : QStringLiteral("selectBurnerScreen"));
+        // The registered order stays kept until its CD is made or it is given up.
+        QCOMPARE(ETCDDeclarationRecord::records(cdPrintKeyAccount).size(), 1);
+        QCOMPARE(ETCDDeclarationRecord::records(cdPrintKeyAccount).first().name, kept.first().name);
+        return;
+    }
+    // One CD order at the server, and its CD: the folder the server named, with its order
+    // text; the confirmation names its number. Made, the record goes with its files.
+    QCOMPARE(declarations(), 1);
+    QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("finalCDscreen"));
+    QVERIFY(QFileInfo(image).isFile());
+    const QString extracted = m_out.filePath(QStringLiteral("spaeter"));
+    QDir(extracted).removeRecursively();
+    QVERIFY(IsoImageReader::extract(image, extracted));
+    const QString folder = kept.first().folderName;
+    QVERIFY2(FileTree::read(extracted + QLatin1Char('/') + folder + QStringLiteral("/order.txt"))
+                 .contains("ORDERID=" + number.toLatin1()),
+             qPrintable(folder));
+    QCOMPARE(QDir(extracted + QLatin1Char('/') + folder).entryList(QDir::Files).size(), 3);
+    QVERIFY(ETCDDeclarationRecord::records(cdPrintKeyAccount).isEmpty());
+    QCOMPARE(QDir(ETCDDeclarationRecord::directory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    wizard()->nextButton()->click();
+    auto *confirmation = screen<ETWizardScreenNetFinal>(QStringLiteral("finalNetScreen"));
+    QCOMPARE(wizard()->currentScreen(), confirmation);
+    QVERIFY2(confirmation->browser()->toPlainText().contains(number.rightJustified(6, QLatin1Char('0'))),
+             qPrintable(confirmation->browser()->toPlainText()));
 }
 
 void TestCDWizard::storeCdReachesNoServer()

@@ -17,6 +17,9 @@
 #include "items/etimage.h"
 #include "order/etcustomer.h"
 #include "order/etordergroup.h"
+#include "order/etorderrichtextbuilder.h"
+#include "transfer/etcddeclarationrecord.h"
+#include "transfer/etcdkeptorders.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
@@ -93,6 +96,8 @@ enum ResumeHostility {
     ResumeCutShort,
     ResumeRecordLink,
     ResumeForeignFile,
+    ResumeDeepDeclaration,
+    ResumeEarlierCutShort,
 };
 
 // A plain listener on loopback that takes whatever comes and hangs up: where a request would
@@ -130,6 +135,16 @@ bool resumeCopyTree(const QString &from, const QString &to)
             return false;
     }
     return true;
+}
+
+// A record as earlier versions wrote it: without a declaration, and without the word on its
+// root that the finish is marked beside it.
+QByteArray resumeAsEarlierVersion(const QByteArray &record)
+{
+    QString text = QString::fromUtf8(record);
+    text.remove(QRegularExpression(QStringLiteral("<declaration>[^<]*</declaration>")));
+    text.remove(QRegularExpression(QStringLiteral(" finishmark=\"[^\"]*\"")));
+    return text.toUtf8();
 }
 
 // The relative paths of the files below a folder.
@@ -185,6 +200,7 @@ private slots:
     void controllerOfTheConfiguration();
     void resumedUploadFollowsNoLink_data();
     void resumedUploadFollowsNoLink();
+    void keptOrdersAreShownAsText();
     void refusalsCutLongNames_data();
     void refusalsCutLongNames();
 
@@ -666,11 +682,8 @@ void TestResumeUpload::recordOfAnEarlierVersion()
     if (QTest::currentTestFailed())
         return;
     restart();
-    // Earlier versions kept no declaration.
     const QString recordPath = ETUploadResume::directory() + QStringLiteral("/1/upload.xml");
-    QString record = QString::fromUtf8(FileTree::read(recordPath));
-    record.remove(QRegularExpression(QStringLiteral("<declaration>[^<]*</declaration>")));
-    QVERIFY(LumoTest::writeFile(recordPath, record.toUtf8()));
+    QVERIFY(LumoTest::writeFile(recordPath, resumeAsEarlierVersion(FileTree::read(recordPath))));
     QVERIFY(ETUploadResume::record(resumeKeyAccount)->declaration.isEmpty());
     QVERIFY(m_server->control(QStringLiteral("inject uploadctrl_request:forgetsessions*1")));
     answerResendDialog();
@@ -793,11 +806,8 @@ void TestResumeUpload::keptOrderTextsSayWhatIsKnown()
                  0);
         QCOMPARE(mark.st_mode & 07777, mode_t(0600));
     }
-    if (road == QLatin1String("earlier")) {
-        QString record = QString::fromUtf8(FileTree::read(recordPath));
-        record.remove(QRegularExpression(QStringLiteral("<declaration>[^<]*</declaration>")));
-        QVERIFY(LumoTest::writeFile(recordPath, record.toUtf8()));
-    }
+    if (road == QLatin1String("earlier"))
+        QVERIFY(LumoTest::writeFile(recordPath, resumeAsEarlierVersion(FileTree::read(recordPath))));
     const bool mayHaveArrived = !finish.isEmpty();
 
     // Before this run ends, with products in the basket.
@@ -1138,23 +1148,29 @@ void TestResumeUpload::hostileRecordIsRefused_data()
     QTest::addColumn<QString>("why");
     // Whether the record can be read as far as the order's products.
     QTest::addColumn<bool>("readable");
+    // Whether it tells that the order's finish never went out: a record of this version that
+    // can be read as far as its root; of others that cannot be told.
+    QTest::addColumn<bool>("finishKnown");
     const QString damaged = QStringLiteral("beschädigt");
     const QString otherServer = QStringLiteral("mit dem das Programm jetzt nicht arbeitet");
-    QTest::newRow("deep nesting") << int(ResumeDeepNesting) << damaged << true;
-    QTest::newRow("attribute defaults") << int(ResumeAttributeDefaults) << damaged << false;
-    QTest::newRow("attributes of one element") << int(ResumeManyAttributes) << damaged << true;
-    QTest::newRow("more files than a record holds") << int(ResumeTooManyFiles) << damaged << true;
-    QTest::newRow("cut short") << int(ResumeCutShort) << damaged << true;
-    QTest::newRow("record is a link") << int(ResumeRecordLink) << damaged << false;
-    QTest::newRow("record folder is a link") << int(ResumeRecordFolderLink) << damaged << false;
-    QTest::newRow("folder of all records is a link") << int(ResumeAllRecordsLink) << damaged << false;
-    QTest::newRow("files folder is a link") << int(ResumeFilesFolderLink) << damaged << true;
-    QTest::newRow("kept files link out") << int(ResumeFileLinkOut) << damaged << true;
-    QTest::newRow("http controller") << int(ResumeHttpController) << otherServer << true;
-    QTest::newRow("https controller on another host") << int(ResumeOtherHost) << otherServer << true;
-    QTest::newRow("https controller on another port") << int(ResumeOtherPort) << otherServer << true;
+    QTest::newRow("deep nesting") << int(ResumeDeepNesting) << damaged << true << true;
+    QTest::newRow("attribute defaults") << int(ResumeAttributeDefaults) << damaged << false << false;
+    QTest::newRow("attributes of one element") << int(ResumeManyAttributes) << damaged << true << true;
+    QTest::newRow("more files than a record holds") << int(ResumeTooManyFiles) << damaged << true << true;
+    QTest::newRow("cut short") << int(ResumeCutShort) << damaged << true << true;
+    QTest::newRow("record is a link") << int(ResumeRecordLink) << damaged << false << false;
+    QTest::newRow("record folder is a link") << int(ResumeRecordFolderLink) << damaged << false << false;
+    QTest::newRow("folder of all records is a link") << int(ResumeAllRecordsLink) << damaged << false << false;
+    QTest::newRow("files folder is a link") << int(ResumeFilesFolderLink) << damaged << true << true;
+    QTest::newRow("kept files link out") << int(ResumeFileLinkOut) << damaged << true << true;
+    QTest::newRow("http controller") << int(ResumeHttpController) << otherServer << true << true;
+    QTest::newRow("https controller on another host") << int(ResumeOtherHost) << otherServer << true << true;
+    QTest::newRow("https controller on another port") << int(ResumeOtherPort) << otherServer << true << true;
     QTest::newRow("declaration names a foreign file")
-        << int(ResumeForeignFile) << QStringLiteral("die nicht zum Auftrag gehört") << true;
+        << int(ResumeForeignFile) << QStringLiteral("die nicht zum Auftrag gehört") << true << true;
+    QTest::newRow("declaration nested deep") << int(ResumeDeepDeclaration) << damaged << true << true;
+    // Earlier versions noted no finish: nothing tells whether it went out.
+    QTest::newRow("earlier version cut short") << int(ResumeEarlierCutShort) << damaged << true << false;
 }
 
 // A real cut-off upload whose record is then turned into something this run cannot use: the
@@ -1167,6 +1183,7 @@ void TestResumeUpload::hostileRecordIsRefused()
     QFETCH(int, hostility);
     QFETCH(QString, why);
     QFETCH(bool, readable);
+    QFETCH(bool, finishKnown);
     ResumePlainListener plain;
     QVERIFY(plain.listen(QHostAddress::LocalHost));
     const QString plainController = QStringLiteral("://127.0.0.1:%1/zaro2.0/controller").arg(plain.serverPort());
@@ -1274,6 +1291,19 @@ void TestResumeUpload::hostileRecordIsRefused()
         untouched << elsewhere;
         break;
     }
+    case ResumeDeepDeclaration: {
+        // A declaration of the known server nested 100 000 levels deep, well inside the
+        // record's own bounds: read within the bounds of every document, it is no declaration.
+        const QByteArray deep = QByteArray("&lt;a&gt;").repeated(100000) + QByteArray("&lt;/a&gt;").repeated(100000);
+        const qsizetype from = record.indexOf("<declaration>") + 13;
+        QVERIFY(from > 13);
+        record.replace(from, record.indexOf("</declaration>") - from, deep);
+        break;
+    }
+    case ResumeEarlierCutShort:
+        record = resumeAsEarlierVersion(record);
+        record.truncate(record.indexOf("</confirmation>") + 20);
+        break;
     case ResumeForeignFile: {
         // The declaration names a file of the customer's home beside the pool's.
         const QString declared = QString::fromUtf8(record).section(QStringLiteral("<file>"), 1, 1).section(
@@ -1296,11 +1326,10 @@ void TestResumeUpload::hostileRecordIsRefused()
     QVERIFY2(told.contains(why), qPrintable(told));
     QCOMPARE(told.contains(QStringLiteral("5 x 10x15")), readable);
     QVERIFY2(readable || told.contains(QStringLiteral("lässt sich nicht mehr lesen")), qPrintable(told));
-    // What is known of the finish: none went out, unless the record's own folder cannot be
-    // looked into.
-    const bool folderSeen = hostility != ResumeRecordFolderLink && hostility != ResumeAllRecordsLink;
-    QCOMPARE(told.contains(QStringLiteral("nicht aufgegeben")), folderSeen);
-    QCOMPARE(told.contains(QStringLiteral("möglicherweise")), !folderSeen);
+    // What is known of the finish: none went out, unless that cannot be told.
+    QCOMPARE(told.contains(QStringLiteral("nicht aufgegeben")), finishKnown);
+    QCOMPARE(told.contains(QStringLiteral("möglicherweise")), !finishKnown);
+    QCOMPARE(told.contains(QStringLiteral("lässt sich nicht feststellen")), !finishKnown);
     QCOMPARE(ETUploadResume::keyAccounts(), QList<int>{resumeKeyAccount});
     QVERIFY(QFileInfo::exists(recordPath));
     QVERIFY(!ETKeyAccountManager::instance()->hasLiveSession());
@@ -1323,6 +1352,80 @@ void TestResumeUpload::hostileRecordIsRefused()
     for (const QString &path : std::as_const(untouched))
         QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
     QCOMPARE(FileTree::read(secretFile), secret);
+}
+
+// What a record holds is data: rows turned into markup that loads a file (an image of any
+// path) are shown as their text, escaped, on every road that shows them: the resume page and
+// its Cancel box, the box before the program ends, the start's box of an order that cannot be
+// resumed, and the boxes of a kept CD order; nothing a record names is asked for.
+void TestResumeUpload::keptOrdersAreShownAsText()
+{
+    QSet<QString> arrived;
+    cutOffUpload(&arrived);
+    if (QTest::currentTestFailed())
+        return;
+    restart();
+    QTemporaryDir outside;
+    const QString picture = outside.filePath(QStringLiteral("fremd.png"));
+    // Markup where the products stand, and markup the customer typed, which is text.
+    const QString rows = QStringLiteral("<tr><td><b>Bestellte Produkte:</b></td><td><img src=\"%1\">5 x 10x15<br>"
+                                        "<style>@import url(%1);</style></td></tr><tr><td>Rechnungsadresse:</td>"
+                                        "<td>Erika &lt;img src=&quot;%1&quot;&gt;</td></tr>")
+                             .arg(picture);
+    const QString recordPath = ETUploadResume::directory() + QStringLiteral("/1/upload.xml");
+    QString record = QString::fromUtf8(FileTree::read(recordPath));
+    record.replace(QRegularExpression(QStringLiteral("<confirmation>[^<]*</confirmation>")),
+                   QStringLiteral("<confirmation>%1</confirmation>").arg(rows.toHtmlEscaped()));
+    QVERIFY(LumoTest::writeFile(recordPath, record.toUtf8()));
+    ETUploadResume::noteFinishGoingOut(ETUploadResume::recordFolder(resumeKeyAccount));
+    QStringList texts;
+
+    // The resume page and its Cancel box, kept.
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    QVERIFY(startProgram([&texts](ETOrderWizard *wizard) {
+        texts << static_cast<ETWizardScreenResume *>(wizard->currentScreen())->label()->text();
+        wizard->cancelButton()->click();
+    }));
+    // The box before the program ends.
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    QVERIFY(!ETRequesterController::instance()->askQuitWithFilledBasket(ETKeptOrders::mayHaveArrived()));
+    // The start's box of an order of another server.
+    ETConfigNetwork::instance()->serverUrl = QStringLiteral("https://127.0.0.2:1/zaro2.0/controller");
+    ETApplicationConfig::instance()->setServer(QStringLiteral("https://127.0.0.2:1/zaro2.0/controller"));
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("key account 1 cannot be resumed")));
+    QVERIFY(!startProgram([](ETOrderWizard *wizard) { wizard->reject(); }));
+    ETApplicationConfig::instance()->setServer(m_server->controller());
+    ETConfigNetwork::instance()->serverUrl = m_server->controller();
+    ETUploadResume::remove(resumeKeyAccount);
+    // A kept CD order: at the start, before the program ends, and before an order is
+    // registered.
+    ETCDDeclarationRecord::noteGoingOut(resumeKeyAccount, QString(), rows);
+    const auto dropCdRecords = qScopeGuard([] {
+        for (const ETCDDeclarationRecord::Record &kept : ETCDDeclarationRecord::all())
+            ETCDDeclarationRecord::remove(kept.name);
+    });
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    ETCDKeptOrders::offerAtStart();
+    fillBasket();
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    QVERIFY(!ETKeptOrders::askQuit());
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    QStringList replaced;
+    QCOMPARE(ETCDKeptOrders::beforeRegistering(resumeKeyAccount, QString(), rows, &replaced).kind,
+             ETCDOrderContent::Plan::Stop);
+
+    for (const ETRequesterController::Box &box : ETRequesterController::recordedBoxes())
+        texts << box.text;
+    // And the confirmation of a resumed upload, which a browser shows.
+    texts << ETOrderRichTextBuilder().buildResumed({{resumeKeyAccount, rows}});
+    QCOMPARE(texts.size(), 8);
+    for (const QString &text : std::as_const(texts)) {
+        QVERIFY2(text.contains(QStringLiteral("5 x 10x15")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Erika &lt;img src=&quot;%1&quot;&gt;").arg(picture)), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("<img")) && !text.contains(QStringLiteral("<style")), qPrintable(text));
+        QCOMPARE(OrderRoad::resourcesAsked(text), QStringList());
+    }
 }
 
 void TestResumeUpload::refusalsCutLongNames_data()

@@ -1,0 +1,165 @@
+#include "transfer/etcdkeptorders.h"
+
+#include "core/etapplicationconfig.h"
+#include "core/etlogging.h"
+#include "core/etuserquestions.h"
+#include "order/etorderrichtextbuilder.h"
+#include "transfer/etnetworkingaction.h"
+
+#include <QDebug>
+
+namespace {
+
+QString cdKeptOrdersDate(const QDateTime &sent)
+{
+    return ETApplicationConfig::instance()->locale().toString(sent.toLocalTime(), QLocale::ShortFormat);
+}
+
+} // namespace
+
+QString ETCDKeptOrders::describe(const ETCDDeclarationRecord::Record &record)
+{
+    const bool dated = record.sent.isValid();
+    QString text;
+    if (record.state == ETCDDeclarationRecord::State::Sent) {
+        text = dated ? tr("Die Bestätigung Ihrer CD-Bestellung vom %1 ist nicht angekommen; die Bestellung ist "
+                          "möglicherweise beim Server angekommen.")
+                           .arg(cdKeptOrdersDate(record.sent))
+                     : tr("Die Bestätigung einer Ihrer CD-Bestellungen ist nicht angekommen; die Bestellung ist "
+                          "möglicherweise beim Server angekommen.");
+    } else if (!record.orderNumber.isEmpty()) {
+        text = tr("Ihre CD-Bestellung Nr. %1 vom %2 ist beim Server angemeldet, ihre CD wurde aber nicht erstellt.")
+                   .arg(record.orderNumber.toHtmlEscaped(), cdKeptOrdersDate(record.sent));
+    } else {
+        text = tr("Ihre CD-Bestellung vom %1 ist beim Server angemeldet, ihre CD wurde aber nicht erstellt.")
+                   .arg(cdKeptOrdersDate(record.sent));
+    }
+    text += QLatin1Char(' ');
+    text += record.orderRows.isEmpty() ? tr("Was sie umfasste, lässt sich nicht mehr lesen.")
+                                       : tr("Sie umfasste:") + ETOrderRichTextBuilder::table(record.orderRows);
+    if (record.state == ETCDDeclarationRecord::State::Sent)
+        text += tr("Bitte prüfen Sie, ob Sie eine Bestätigung per E-Mail erhalten haben.");
+    else if (ETCDDeclarationRecord::canMakeCd(record))
+        text += tr("Das Programm hat ihre vorbereiteten Dateien und den Auftragstext des Servers aufbewahrt: mit "
+                   "denselben Produkten im Warenkorb erstellt es ihre CD, ohne die Bestellung noch einmal anzumelden.");
+    else
+        text += tr("Die Antwort des Servers auf ihre Anmeldung lässt sich nicht verwenden: das Programm kann ihre CD "
+                   "nicht erstellen.");
+    return text;
+}
+
+QString ETCDKeptOrders::settleCaption(const ETCDDeclarationRecord::Record &record)
+{
+    return record.state == ETCDDeclarationRecord::State::Sent ? tr("Bestätigung erhalten") : tr("Verwerfen");
+}
+
+void ETCDKeptOrders::settle(const ETCDDeclarationRecord::Record &record)
+{
+    qCWarning(lumoTransfer).noquote()
+        << QStringLiteral("The record %1 of a CD order is settled on the customer's word").arg(record.name);
+    ETCDDeclarationRecord::remove(record.name);
+}
+
+ETCDOrderContent::Plan ETCDKeptOrders::beforeRegistering(int keyAccount, const QString &declaration,
+                                                         const QString &orderRows, QStringList *replaced)
+{
+    ETCDOrderContent::Plan plan;
+    const QList<ETCDDeclarationRecord::Record> records = ETCDDeclarationRecord::records(keyAccount);
+    // The server holds this very order already: its CD is made from what was kept, and nothing
+    // is sent.
+    for (auto it = records.crbegin(); it != records.crend(); ++it) {
+        if (ETCDDeclarationRecord::canMakeCd(*it)
+            && ETCDDeclarationRecord::match(*it, declaration) == ETCDDeclarationRecord::Match::Same) {
+            plan.kind = ETCDOrderContent::Plan::UseKept;
+            plan.keptRecord = it->name;
+            return plan;
+        }
+    }
+    ETUserQuestions *questions = ETUserQuestions::instance();
+    for (const ETCDDeclarationRecord::Record &record : records) {
+        const ETCDDeclarationRecord::Match match = ETCDDeclarationRecord::match(record, declaration);
+        const bool resent = record.state == ETCDDeclarationRecord::State::Sent && match == ETCDDeclarationRecord::Match::Same;
+        QString text;
+        QString risky;
+        QString safe;
+        if (resent) {
+            // The order the box names is the one the button sends.
+            text = ETNetworkingActionSendCDOrderDeclaration::lostAnswerText(orderRows, record.sent)
+                + tr("<p>Wollen Sie sie noch einmal senden?");
+            risky = tr("Noch einmal senden");
+            safe = tr("Nicht senden");
+        } else {
+            text = describe(record) + QStringLiteral("<p>");
+            switch (match) {
+            case ETCDDeclarationRecord::Match::Same:
+                text += tr("Die Bestellung, die jetzt angemeldet werden soll, ist dieselbe: meldet das Programm sie "
+                           "noch einmal an, hält der Server sie zweimal.");
+                break;
+            case ETCDDeclarationRecord::Match::Other:
+                text += tr("Die Bestellung, die jetzt angemeldet werden soll, ist eine andere:")
+                    + ETOrderRichTextBuilder::table(orderRows);
+                break;
+            case ETCDDeclarationRecord::Match::Unknown:
+                text += tr("Ob die Bestellung, die jetzt angemeldet werden soll, dieselbe ist, lässt sich nicht "
+                           "feststellen. Sie umfasst:")
+                    + ETOrderRichTextBuilder::table(orderRows);
+                break;
+            }
+            text += tr("<p>Wollen Sie diese Bestellung anmelden?");
+            risky = tr("Anmelden");
+            safe = tr("Nicht anmelden");
+        }
+        const int answer = questions->confirmRiskyOrSettle(questions->titleAttention(),
+                                                           QStringLiteral("<qt>") + text + QStringLiteral("</qt>"),
+                                                           risky, safe, settleCaption(record));
+        if (answer == ETUserQuestions::Ok) {
+            settle(record);
+            // Settled, another order goes on to be registered; the same one, or one that may be
+            // the same, is not sent on this word.
+            if (match == ETCDDeclarationRecord::Match::Other)
+                continue;
+            plan.kind = ETCDOrderContent::Plan::Stop;
+            return plan;
+        }
+        if (answer != ETUserQuestions::Yes) {
+            plan.kind = ETCDOrderContent::Plan::Stop;
+            return plan;
+        }
+        // Sent again on his word: the new declaration stands for this one.
+        if (resent && replaced)
+            replaced->append(record.name);
+    }
+    return plan;
+}
+
+void ETCDKeptOrders::offerAtStart()
+{
+    ETUserQuestions *questions = ETUserQuestions::instance();
+    for (const ETCDDeclarationRecord::Record &record : ETCDDeclarationRecord::all()) {
+        const QString keep = record.state == ETCDDeclarationRecord::State::Sent
+            ? tr("Haben Sie die Bestätigung erhalten, fragt das Programm nicht mehr nach dieser Bestellung. Behalten "
+                 "Sie den Eintrag, fragt es nach, bevor dieselbe Bestellung noch einmal angemeldet wird, und erinnert "
+                 "Sie beim nächsten Start wieder daran.")
+            : tr("Verwerfen Sie sie, erstellt das Programm ihre CD nicht mehr und erinnert nicht mehr an sie; beim "
+                 "Server bleibt sie angemeldet. Behalten Sie sie, erinnert es Sie beim nächsten Start wieder daran.");
+        const QString text = QStringLiteral("<qt>") + describe(record) + QStringLiteral("<p>") + keep
+            + QStringLiteral("</qt>");
+        if (questions->confirmRisky(questions->titleAttention(), text, settleCaption(record), tr("Behalten")))
+            settle(record);
+    }
+}
+
+void ETCDKeptOrders::tellNotMade(const QStringList &records)
+{
+    QStringList told;
+    for (const QString &name : records) {
+        if (const std::optional<ETCDDeclarationRecord::Record> record = ETCDDeclarationRecord::record(name))
+            told << describe(*record);
+    }
+    if (told.isEmpty())
+        return;
+    ETUserQuestions *questions = ETUserQuestions::instance();
+    questions->showMessageBox(questions->titleAttention(),
+                              QStringLiteral("<qt>") + told.join(QStringLiteral("<p>")) + QStringLiteral("</qt>"),
+                              ETUserQuestions::Warning, ETUserQuestions::Ok);
+}
