@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -209,7 +210,7 @@ std::shared_ptr<std::atomic_bool> ETPhotoLooks::measure(const QList<Measuring> &
                                                         Measured measured)
 {
     auto stop = std::make_shared<std::atomic_bool>(false);
-    // Taken here: the thread touches no photo, only the files.
+    // Taken here: the threads touch no photo, only the files.
     struct Job
     {
         QPointer<ETImage> photo;
@@ -217,15 +218,15 @@ std::shared_ptr<std::atomic_bool> ETPhotoLooks::measure(const QList<Measuring> &
         QSize shown;
         ETPictureMeasures::Asked asked;
     };
-    QList<Job> jobs;
+    auto jobs = std::make_shared<QList<Job>>();
     for (const Measuring &measuring : photos) {
         QSize shown;
         if (measuring.photo)
             measuring.photo->imageData()->knownSize(&shown);
-        jobs.append({measuring.photo, ETImageCacheThreadJob(measuring.photo, ETImageCacheMidRes, 0), shown,
-                     measuring.asked});
+        jobs->append({measuring.photo, ETImageCacheThreadJob(measuring.photo, ETImageCacheMidRes, 0), shown,
+                      measuring.asked});
     }
-    // On the window's thread, for each photo in turn.
+    // On the window's thread, for each photo as it comes.
     const QPointer<QObject> guardedContext(context);
     const auto tell = [stop, guardedContext, measured](const QPointer<ETImage> &photo, qsizetype index,
                                                        const ETPictureMeasures &measures, const QImage &midRes,
@@ -235,9 +236,11 @@ std::shared_ptr<std::atomic_bool> ETPhotoLooks::measure(const QList<Measuring> &
         if (!*stop && guardedContext && measured)
             measured(index, measures);
     };
-    const bool started = start([this, jobs, stop, tell](ETMailbox &mailbox) {
-        for (qsizetype i = 0; i < jobs.size() && !*stop; ++i) {
-            const Job &job = jobs.at(i);
+    // The threads take the photos in turn: the next one not taken yet.
+    const auto next = std::make_shared<std::atomic<qsizetype>>(0);
+    const auto look = [this, jobs, next, stop, tell](ETMailbox &mailbox) {
+        for (qsizetype i = (*next)++; i < jobs->size() && !*stop; i = (*next)++) {
+            const Job &job = jobs->at(i);
             // Taken before the file is read: a file made whole meanwhile is not the one that failed.
             const ETFileStamp asRead = ETFileStamp::of(job.decode.path);
             QImage midRes;
@@ -249,17 +252,25 @@ std::shared_ptr<std::atomic_bool> ETPhotoLooks::measure(const QList<Measuring> &
             });
         }
         mailbox.post<ETCallEvent>([this] { --m_measuresUnderWay; });
-    });
-    if (started) {
-        ++m_measuresUnderWay;
-    } else {
+    };
+    const qsizetype lanes = std::min<qsizetype>(measureLanes(), jobs->size());
+    int started = 0;
+    while (started < lanes && start(look))
+        ++started;
+    m_measuresUnderWay += started;
+    if (started == 0) {
         // Nothing is measured; the caller hears so of every photo.
-        for (qsizetype i = 0; i < jobs.size(); ++i) {
+        for (qsizetype i = 0; i < jobs->size(); ++i) {
             if (guardedContext && measured)
                 measured(i, ETPictureMeasures());
         }
     }
     return stop;
+}
+
+int ETPhotoLooks::measureLanes()
+{
+    return ETImageCacheThread::decodeLanes();
 }
 
 void ETPhotoLooks::factsLooked(const ETImage *key, const QPointer<ETImage> &photo)
