@@ -219,12 +219,23 @@ std::shared_ptr<std::atomic_bool> ETPhotoLooks::measure(const QList<Measuring> &
         ETPictureMeasures::Asked asked;
     };
     auto jobs = std::make_shared<QList<Job>>();
-    for (const Measuring &measuring : photos) {
+    // Those whose measures the thumbnail at hand gives, and their places.
+    QList<std::pair<qsizetype, ETPictureMeasures>> atHand;
+    ETImageCache *cache = ETImageCache::instance();
+    for (qsizetype i = 0; i < photos.size(); ++i) {
+        const Measuring &measuring = photos.at(i);
         QSize shown;
         if (measuring.photo)
             measuring.photo->imageData()->knownSize(&shown);
         jobs->append({measuring.photo, ETImageCacheThreadJob(measuring.photo, ETImageCacheMidRes, 0), shown,
                       measuring.asked});
+        // Only the sharpness asks for more than the thumbnail, which a list may have shown.
+        if (measuring.photo && !measuring.asked.sharpness && !shown.isEmpty()
+            && cache->contains(measuring.photo, ETImageCacheThumbnail)) {
+            const QImage thumbnail = cache->getImage(measuring.photo, ETImageCacheThumbnail, 1);
+            atHand.append({i, ETPictureMeasures::of(thumbnail, thumbnail, shown, measuring.asked)});
+            (*jobs)[i].photo = nullptr;
+        }
     }
     // On the window's thread, for each photo as it comes.
     const QPointer<QObject> guardedContext(context);
@@ -241,6 +252,9 @@ std::shared_ptr<std::atomic_bool> ETPhotoLooks::measure(const QList<Measuring> &
     const auto look = [this, jobs, next, stop, tell](ETMailbox &mailbox) {
         for (qsizetype i = (*next)++; i < jobs->size() && !*stop; i = (*next)++) {
             const Job &job = jobs->at(i);
+            // Measured already.
+            if (!job.photo)
+                continue;
             // Taken before the file is read: a file made whole meanwhile is not the one that failed.
             const ETFileStamp asRead = ETFileStamp::of(job.decode.path);
             QImage midRes;
@@ -253,15 +267,19 @@ std::shared_ptr<std::atomic_bool> ETPhotoLooks::measure(const QList<Measuring> &
         }
         mailbox.post<ETCallEvent>([this] { --m_measuresUnderWay; });
     };
-    const qsizetype lanes = std::min<qsizetype>(measureLanes(), jobs->size());
+    for (const auto &[place, measures] : std::as_const(atHand)) {
+        if (guardedContext && measured)
+            measured(place, measures);
+    }
+    const qsizetype lanes = std::min<qsizetype>(measureLanes(), jobs->size() - atHand.size());
     int started = 0;
     while (started < lanes && start(look))
         ++started;
     m_measuresUnderWay += started;
-    if (started == 0) {
-        // Nothing is measured; the caller hears so of every photo.
+    if (started == 0 && lanes > 0) {
+        // Nothing more is measured; the caller hears so of every photo left.
         for (qsizetype i = 0; i < jobs->size(); ++i) {
-            if (guardedContext && measured)
+            if (jobs->at(i).photo && guardedContext && measured)
                 measured(i, ETPictureMeasures());
         }
     }

@@ -26,6 +26,8 @@ namespace {
 
 // How long a picture may keep the wait before the box names it.
 constexpr int kWindowDecodePatienceMs = 5000;
+// How often the box shows the count of the pictures answered at the most.
+constexpr qint64 kProgressStepMs = 100;
 
 int &windowDecodePatienceMs()
 {
@@ -93,9 +95,12 @@ struct ETWindowDecodeWait::Look::Reading
             wait->note(QString());
         }
         nameTheWaiting();
-        // Last: a modal box handles events while it takes a value.
-        if (wait->m_box)
+        // Last: a modal box handles events while it takes a value. It takes one now and then,
+        // not one a picture: each is a turn of the events and a paint.
+        if (wait->m_box && (!shown.isValid() || shown.hasExpired(kProgressStepMs))) {
+            shown.start();
             wait->m_box->setProgress(int(answeredCount));
+        }
     }
 
     // Names the picture read longest once it has kept the wait past the patience; until then
@@ -132,6 +137,8 @@ struct ETWindowDecodeWait::Look::Reading
     qsizetype answeredCount = 0;
     qsizetype named = -1;
     bool done = false;
+    // When the box last took the count.
+    QElapsedTimer shown;
 };
 
 void ETWindowDecodeWait::Look::answered(qsizetype index)
