@@ -16,6 +16,8 @@
 #include <memory>
 #include <mutex>
 
+#include <pthread.h>
+
 namespace {
 
 ETThreadCount s_folderCopyThreads;
@@ -168,6 +170,8 @@ bool ETImageFolderCopy::makeAll(QList<ETImageFolderCopy> &copies, const QSet<QSt
         const bool started = s_folderCopyThreads.startDetached(
             [run, mailbox, work = std::move(work), taken, look = &look, copies = &copies, failed = &failed,
              failure]() mutable {
+                // The class's name, cut to the 15 bytes a thread's name may have.
+                ::pthread_setname_np(::pthread_self(), "ETImageFolderCo");
                 for (qsizetype i = 0; i < work.size(); ++i) {
                     ETWriteFailure why;
                     // Held from the moment a new copy would take its name until it is noted
