@@ -146,10 +146,10 @@ void ETProjectOpening::lookAtNext()
         ETPhotoLooks::instance()->whenFactsKnown(
             given, &look->context,
             [this, watched] {
-                // All its pictures have answered: its lane's next look takes twice as many.
+                // All its pictures have answered: its lane's next look takes four times as many.
                 const std::shared_ptr<Look> done = watched.lock();
                 if (done && m_looks.removeOne(done))
-                    m_lanes[done->lane] = std::min(done->given * 2, kMostALook);
+                    m_lanes[done->lane] = std::min(done->given * 4, kMostALook);
                 else if (done)
                     m_setAside.removeOne(done);
                 lookAtNext();

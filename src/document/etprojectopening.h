@@ -23,9 +23,9 @@ class QTimer;
 // by looks of ETPhotoLooks, while the window goes on behind the waiting box "Lade Editor",
 // whose "Abbrechen" ends the opening. The pictures are asked for in their order by a few
 // lanes of looks at once (as many as the image cache decodes on): a lane's first look reads
-// one picture, and each next one, given once the last has answered all of its own, twice as
-// many as the last, up to kMostALook, so that a local folder costs few looks and a share few
-// pictures held up behind one that does not answer. A look that has answered nothing within
+// one picture, and each next one, given once the last has answered all of its own, four times
+// as many as the last, up to kMostALook, so that a local folder costs few looks and a share
+// few pictures held up behind one that does not answer. A look that has answered nothing within
 // kPictureWait is set aside with the pictures it still holds, and its lane starts anew with
 // one picture. The reading is handed over once every picture has answered, or once
 // kFactsBound has passed: a picture whose file has not answered by then (a share) does not
