@@ -62,6 +62,8 @@ struct ETWindowDecodeWait::Look::Reading
         , lanes(std::max(1, lanes))
     {
         clock.start();
+        // A look that answers at once costs the box no turn of the events.
+        shown.start();
         patience.setSingleShot(true);
         QObject::connect(&patience, &QTimer::timeout, loop, [this] { nameTheWaiting(); });
         while (readNow.size() < this->lanes && beginNext()) {
@@ -98,7 +100,7 @@ struct ETWindowDecodeWait::Look::Reading
         nameTheWaiting();
         // Last: a modal box handles events while it takes a value. It takes one now and then,
         // not one a picture: each is a turn of the events and a paint.
-        if (wait->m_box && (!shown.isValid() || shown.hasExpired(kProgressStepMs))) {
+        if (wait->m_box && shown.hasExpired(kProgressStepMs)) {
             shown.start();
             wait->m_box->setProgress(int(answeredCount));
         }
@@ -257,10 +259,8 @@ bool ETWindowDecodeWait::await(const QStringList &pictures, int lanes, const std
     }
     QEventLoop loop;
     Look::Reading reading(this, &loop, pictures, lanes);
-    if (m_box) {
+    if (m_box)
         m_box->setMaximum(int(pictures.size()));
-        m_box->setProgress(0);
-    }
     Look look(&reading);
     // A wait begun by an event the wait handles ends before the one it interrupted.
     QEventLoop *const outer = std::exchange(m_loop, &loop);
@@ -297,12 +297,25 @@ bool ETWindowDecodeWait::awaitFacts(const QList<ETImage *> &photos)
     }
     if (unknown.isEmpty())
         return true;
-    // The look's answers go with it.
+    // Read by a few looks at once, each every so many of them, so that the pictures read at a
+    // time are neighbours in their order.
+    const qsizetype lanes = std::min<qsizetype>(std::max(1, ETPhotoLooks::measureLanes()), unknown.size());
+    QList<QList<ETImage *>> lists(lanes);
+    for (qsizetype i = 0; i < unknown.size(); ++i)
+        lists[i % lanes].append(unknown.at(i));
+    // The looks' answers go with it.
     QObject context;
-    return await(names, 1, [&](Look &look) {
-        ETPhotoLooks::instance()->whenFactsKnown(
-            unknown, &context, [&look] { look.done(); },
-            [&look, &places](const ETImage *photo) { look.answered(places.value(photo, -1)); });
+    return await(names, int(lanes), [&](Look &look) {
+        auto looking = std::make_shared<qsizetype>(lanes);
+        for (const QList<ETImage *> &list : std::as_const(lists)) {
+            ETPhotoLooks::instance()->whenFactsKnown(
+                list, &context,
+                [&look, looking] {
+                    if (--*looking == 0)
+                        look.done();
+                },
+                [&look, &places](const ETImage *photo) { look.answered(places.value(photo, -1)); });
+        }
     });
 }
 

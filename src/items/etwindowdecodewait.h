@@ -81,8 +81,8 @@ public:
     // one whenever it has answered one. False when the wait was cancelled.
     bool await(const QStringList &pictures, int lanes, const std::function<void(Look &look)> &start);
     // Waits until the facts of the photos (their sizes, turns and capture times) are known,
-    // read by a look away from the window's thread (ETPhotoLooks); true at once when they are.
-    // False when the wait was cancelled.
+    // read away from the window's thread by as many looks at once as measures are taken on
+    // (ETPhotoLooks); true at once when they are. False when the wait was cancelled.
     bool awaitFacts(const QList<ETImage *> &photos);
 
     // What a wait for a picture whose file does not answer shows.
