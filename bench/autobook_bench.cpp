@@ -14,6 +14,15 @@
 //
 //   autobook_bench [pictures [batch-pictures [width height]]]
 //   autobook_bench --full      (1000 pictures, a batch book of 200, 4000 by 3000 pixels)
+//   autobook_bench --assistant [pictures [places [rounds [cold]]]] [--against OTHER]
+//
+// --assistant times the road the customer takes with the assistant, "Fotobuch erstellen" on
+// pictures of a local folder the dialog has listed (40 of 12 megapixels, 75 places, so that
+// all fit, 9 rounds): the fill as the window runs it, its waiting box shown, each round in a
+// process of its own on the folder's pictures, their thumbnails made as the dialog's list
+// makes them ("cold": not made yet, as when the customer goes on at once). With --against, the
+// same benchmark built from another commit runs in turns with this one, and the ratio of the
+// medians is printed; past 1.0 a FAIL line and exit status 4.
 //
 // The defaults (200 pictures, a batch book of 50, 12 megapixels) run in about a minute.
 // Twenty pictures are encoded; every file is one of them with its own EXIF segment, and the
@@ -21,6 +30,8 @@
 // fill the disk.
 
 #include "autobook/etautobookbuilder.h"
+#include "benchagainst.h"
+#include "benchscene.h"
 #include "benchsetup.h"
 #include "catalog/etproductfotobook.h"
 #include "catalog/etproductregistry.h"
@@ -35,11 +46,11 @@
 #include "items/etevaluatorsimilarity.h"
 #include "items/etevaluatorsobel.h"
 #include "items/etimage.h"
+#include "items/etimagecache.h"
 #include "items/etimagelist.h"
 #include "items/etrankinggenerator.h"
 #include "platform/jpegcodec/etexifinfo.h"
 #include "platform/jpegcodec/etexifwriter.h"
-#include "platform/jpegcodec/etjpegencoder.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "templates/etthemelist.h"
 #include "ui/etrequestercontroller.h"
@@ -63,32 +74,6 @@ constexpr int kAutoBookBenchScenes = 10;
 // Shots a burst, in turn; the last burst takes what is left.
 constexpr int kAutoBookBenchBursts[] = {5, 12, 30, 75, 500, 150, 40, 8, 180};
 
-QByteArray autoBookBenchScene(int scene, int exposure, const QSize &size)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    quint32 noise = 4242u + quint32(scene * 2 + exposure);
-    const QColor top = QColor::fromHsv(scene * 36, 110 + scene * 12, 245 - scene * 10);
-    const QColor bottom = QColor::fromHsv((scene * 36 + 140) % 360, 190, 70 + scene * 14);
-    const QColor shapes = QColor::fromHsv((scene * 36 + 80) % 360, 220, 225);
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        const int t = y * 256 / size.height();
-        const int r0 = (top.red() * (256 - t) + bottom.red() * t) / 256;
-        const int g0 = (top.green() * (256 - t) + bottom.green() * t) / 256;
-        const int b0 = (top.blue() * (256 - t) + bottom.blue() * t) / 256;
-        for (int x = 0; x < size.width(); ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const int grain = int(noise >> 29) + exposure * 7;
-            const bool shape = ((x / (180 + scene * 25)) + (y / (140 + scene * 18))) % 3 == 0;
-            line[x] = qRgb(qMin((shape ? shapes.red() : r0) + grain, 255), qMin((shape ? shapes.green() : g0) + grain, 255),
-                           qMin((shape ? shapes.blue() : b0) + grain, 255));
-        }
-    }
-    ETJpegEncoder encoder;
-    encoder.setQuality(90);
-    return encoder.encode(picture);
-}
-
 // The files of the folder, bursts of shots two seconds apart, a burst every two hours; the
 // first ones also as hard links in other folders, so many in each.
 bool autoBookBenchGenerate(const QString &folder, const QList<QPair<QString, int>> &linked, int count,
@@ -97,7 +82,7 @@ bool autoBookBenchGenerate(const QString &folder, const QList<QPair<QString, int
     QList<QByteArray> scenes;
     for (int s = 0; s < kAutoBookBenchScenes; ++s) {
         for (int e = 0; e < 2; ++e) {
-            scenes.append(autoBookBenchScene(s, e, size));
+            scenes.append(benchCameraScene(s, e, size));
             if (scenes.last().isEmpty())
                 return false;
         }
@@ -199,6 +184,95 @@ ETEvaluatorSimilarity *autoBookBenchSimilarity()
     return similarity;
 }
 
+// The shipped A4 book in the editor, or null with a line on stderr.
+const ETProductFotoBook *autoBookBenchShippedBook()
+{
+    ETThemeList::instance()->load();
+    ETPhotoFunTemplateRegistry::instance()->loadPackages(true);
+    const ETProductFotoBook *product = ETProductRegistry::instance()->productForType(ETProductType(6));
+    if (!product || !product->photoFunTemplate()) {
+        std::fprintf(stderr, "no A4 photo book in the shipped resources\n");
+        return nullptr;
+    }
+    return product;
+}
+
+// One round of the assistant's road in this process: "ms <milliseconds>" of the fill.
+int autoBookBenchAssistantChild(const QString &folder, int places, bool cold)
+{
+    ETRequesterController::installUserReport();
+    const ETProductFotoBook *product = autoBookBenchShippedBook();
+    if (!product)
+        return 1;
+    ETAutoBookBuilder assistant;
+    autoBookBenchSetUp(assistant, product, folder, 2.9, places);
+    ETUserReport::setBatchMode(false);
+    ETRequesterController::setBatchMode(false);
+    if (!cold) {
+        // The dialog's list asks for the thumbnails; the customer goes on once they are there.
+        const ETImageList listed = ETImageList::loadableFiles({folder});
+        QElapsedTimer waited;
+        waited.start();
+        const auto shown = [&listed] {
+            for (ETImage *photo : listed) {
+                if (!ETImageCache::instance()->contains(photo, ETImageCacheThumbnail))
+                    return false;
+            }
+            return true;
+        };
+        for (ETImage *photo : listed)
+            photo->thumbnail(3);
+        while (!shown() && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    const double window = autoBookBenchTime([&assistant] { assistant.fill(); });
+    std::printf("ms %.1f\n", window);
+    return 0;
+}
+
+// The assistant's road, round after round, against another build when one is named.
+int autoBookBenchAssistant(const QStringList &arguments)
+{
+    QStringList numbers;
+    QString other;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("--against") && i + 1 < arguments.size())
+            other = arguments.at(++i);
+        else
+            numbers.append(arguments.at(i));
+    }
+    const int count = numbers.value(0, QStringLiteral("40")).toInt();
+    const int places = numbers.value(1, QStringLiteral("75")).toInt();
+    const int rounds = numbers.value(2, QStringLiteral("9")).toInt();
+    const bool cold = numbers.value(3) == QLatin1String("cold");
+    if (count <= 0 || places <= 0 || rounds <= 0) {
+        std::fprintf(stderr, "usage: autobook_bench --assistant [pictures [places [rounds [cold]]]] [--against OTHER]\n");
+        return 2;
+    }
+    QTemporaryDir work;
+    const QString folder = work.filePath(QStringLiteral("urlaub"));
+    QDir().mkpath(folder);
+    std::printf("generating %d JPEGs of 4000 x 3000 pixels ...\n", count);
+    if (!autoBookBenchGenerate(folder, {}, count, QSize(4000, 3000))) {
+        std::fprintf(stderr, "could not generate the files\n");
+        return 1;
+    }
+    BenchSpread ours;
+    BenchSpread theirs;
+    const QString what = QStringLiteral("assistant, %1 pictures, %2 places%3")
+                             .arg(count)
+                             .arg(places)
+                             .arg(cold ? QStringLiteral(", thumbnails not made") : QString());
+    if (!benchAlternate(qPrintable(what), other,
+                        {QStringLiteral("--assistant-child"), folder, QString::number(places),
+                         cold ? QStringLiteral("cold") : QStringLiteral("listed")},
+                        rounds, &ours, &theirs))
+        return 1;
+    if (!other.isEmpty() && !benchRatioWithinGoal(qPrintable(what), ours.median() / theirs.median(), 1.0))
+        return benchGoalMissedExitCode;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -210,6 +284,12 @@ int main(int argc, char **argv)
     ETUserReport::setBatchMode(true);
     ETRequesterController::setBatchMode(true);
     ETPlatformIndependent::setResourceDirectory(QStringLiteral(LUMO_SOURCE_RESOURCES_DIR));
+    const QStringList arguments = application.arguments().mid(1);
+    if (arguments.value(0) == QLatin1String("--assistant-child") && arguments.size() == 4)
+        return autoBookBenchAssistantChild(arguments.at(1), arguments.at(2).toInt(),
+                                           arguments.at(3) == QLatin1String("cold"));
+    if (arguments.value(0) == QLatin1String("--assistant"))
+        return autoBookBenchAssistant(arguments.mid(1));
 
     const bool full = argc > 1 && QByteArray(argv[1]) == "--full";
     const int count = full ? 1000 : (argc > 1 ? QByteArray(argv[1]).toInt() : 200);
@@ -238,13 +318,9 @@ int main(int argc, char **argv)
     }
 
     // The editor's book: the shipped A4 book as a new photo book starts.
-    ETThemeList::instance()->load();
-    ETPhotoFunTemplateRegistry::instance()->loadPackages(true);
-    const ETProductFotoBook *product = ETProductRegistry::instance()->productForType(ETProductType(6));
-    if (!product || !product->photoFunTemplate()) {
-        std::fprintf(stderr, "no A4 photo book in the shipped resources\n");
+    const ETProductFotoBook *product = autoBookBenchShippedBook();
+    if (!product)
         return 1;
-    }
     ETAutoBookBuilder builder;
     autoBookBenchSetUp(builder, product, folder, 4.7, 122);
 

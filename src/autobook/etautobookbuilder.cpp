@@ -4,7 +4,6 @@
 #include "autobook/etautobookdialogtaboptions.h"
 #include "catalog/etpriceclass.h"
 #include "core/etlogging.h"
-#include "core/etshutdown.h"
 #include "core/etuserprogress.h"
 #include "core/etuserreport.h"
 #include "document/etbackgroundcolorindex.h"
@@ -33,11 +32,10 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QEventLoop>
 #include <QMap>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
+#include <QStringList>
 
 #include <algorithm>
 #include <atomic>
@@ -71,111 +69,6 @@ QString autoBookText(const char *text)
 {
     return QCoreApplication::translate("ETAutoBookBuilder", text);
 }
-
-// The build's wait for a look at its pictures' files away from the window's thread: the
-// window's events run behind the box until the look has answered every photo, the customer
-// cancels or the program is to end. The box counts the photos answered; one that keeps the
-// look waiting longer than its patience (a share that does not answer) is named in it until
-// the look goes on.
-class AutoBookPictureWait
-{
-public:
-    // The photos in the order the look reads them.
-    AutoBookPictureWait(ETUserProgress *progress, const QString &label, const QList<ETImage *> &photos)
-        : m_progress(progress)
-        , m_label(label)
-        , m_photos(photos.cbegin(), photos.cend())
-    {
-        m_patience.setSingleShot(true);
-        m_patience.setInterval(ETWindowDecodeWait::patienceMs());
-        QObject::connect(&m_patience, &QTimer::timeout, &m_loop, [this] { nameTheWaiting(); });
-        if (m_progress) {
-            // Before anything shows: the modal box handles events whenever it takes a value.
-            m_progress->setCancelHandler([this] {
-                m_cancelled = true;
-                m_loop.quit();
-            });
-            m_progress->setLabelText(m_label);
-            m_progress->setMaximum(int(m_photos.size()));
-            m_progress->setProgress(0);
-        }
-    }
-    ~AutoBookPictureWait()
-    {
-        if (m_progress)
-            m_progress->setCancelHandler({});
-    }
-    AutoBookPictureWait(const AutoBookPictureWait &) = delete;
-    AutoBookPictureWait &operator=(const AutoBookPictureWait &) = delete;
-
-    // What the look's answers go with: gone with the wait.
-    QObject *context() { return &m_loop; }
-    // The look has answered the photo.
-    void answered(const ETImage *photo)
-    {
-        if (!m_answered.contains(photo)) {
-            m_answered.insert(photo);
-            if (m_progress)
-                m_progress->setProgress(int(m_answered.size()));
-        }
-        if (m_named) {
-            m_named = false;
-            if (m_progress)
-                m_progress->setLabelText(m_label);
-        }
-        m_patience.start();
-    }
-    // The look has answered every photo.
-    void finish()
-    {
-        m_finished = true;
-        m_loop.quit();
-    }
-    // Whether the look answered every photo; false when the wait ended otherwise.
-    bool run()
-    {
-        if (m_finished)
-            return true;
-        // Cancelled before, maybe while an earlier step showed.
-        if (m_cancelled || ETShutdown::exitRequested() || (m_progress && m_progress->wasCanceled()))
-            return false;
-        m_patience.start();
-        // Ends at once, too, when the application is quitting.
-        m_loop.exec();
-        m_patience.stop();
-        return m_finished && !m_cancelled;
-    }
-    // Whether every photo still lives.
-    bool allLive() const
-    {
-        return std::all_of(m_photos.cbegin(), m_photos.cend(), [](const QPointer<ETImage> &photo) { return !photo.isNull(); });
-    }
-
-private:
-    // The first photo not answered yet is the one the look waits for.
-    void nameTheWaiting()
-    {
-        for (const QPointer<ETImage> &photo : std::as_const(m_photos)) {
-            if (photo && !m_answered.contains(photo.data())) {
-                m_named = true;
-                if (m_progress) {
-                    m_progress->setLabelText(ETWindowDecodeWait::noAnswerText(photo->customerFileName()));
-                }
-                return;
-            }
-        }
-    }
-
-    ETUserProgress *m_progress;
-    QString m_label;
-    QList<QPointer<ETImage>> m_photos;
-    QSet<const ETImage *> m_answered;
-    QEventLoop m_loop;
-    QTimer m_patience;
-    bool m_named = false;
-    bool m_finished = false;
-    bool m_cancelled = false;
-};
 
 } // namespace
 
@@ -326,18 +219,12 @@ void ETAutoBookBuilder::chooseImages()
 
 bool ETAutoBookBuilder::readFacts()
 {
-    QList<ETImage *> unknown;
-    for (ETImage *picture : std::as_const(m_images)) {
-        if (!ETPhotoLooks::factsKnown(picture))
-            unknown.append(picture);
-    }
     const QList<QPointer<ETImage>> pictures(m_images.cbegin(), m_images.cend());
     bool finished = false;
     {
-        AutoBookPictureWait wait(m_progress.get(), autoBookText("Bilder werden gelesen..."), unknown);
-        ETPhotoLooks::instance()->whenFactsKnown(
-            unknown, wait.context(), [&wait] { wait.finish(); }, [&wait](const ETImage *photo) { wait.answered(photo); });
-        finished = wait.run();
+        ETWindowDecodeWait wait;
+        wait.showIn(m_progress.get(), autoBookText("Bilder werden gelesen..."));
+        finished = wait.awaitFacts(m_images);
     }
     m_images.clear();
     for (const QPointer<ETImage> &picture : pictures) {
@@ -354,6 +241,7 @@ bool ETAutoBookBuilder::measurePictures(const ETRankingGenerator *ranking)
     QList<ETPhotoLooks::Measuring> asked;
     QList<ETClusterLeaf *> leaves;
     QList<ETImage *> photos;
+    QStringList names;
     for (ETClusterLeaf *leaf : m_clusterTree->leaves(false)) {
         ETImage *picture = leaf->picture();
         if (!picture)
@@ -368,30 +256,37 @@ bool ETAutoBookBuilder::measurePictures(const ETRankingGenerator *ranking)
         asked.append({picture, pixels});
         leaves.append(leaf);
         photos.append(picture);
+        names.append(picture->customerFileName());
     }
     if (asked.isEmpty())
         return true;
     // The measures' decodes make the thumbnails as well.
     const ETImageCache::HeldThumbnails thumbnails(photos);
     const QList<QPointer<ETImage>> guarded(photos.cbegin(), photos.cend());
-    AutoBookPictureWait wait(m_progress.get(),
-                             ranking ? autoBookText("Bilder werden bewertet...") : autoBookText("Bilder werden gelesen..."),
-                             photos);
-    const auto last = asked.size() - 1;
-    const std::shared_ptr<std::atomic_bool> stop = ETPhotoLooks::instance()->measure(
-        asked, wait.context(), [&](qsizetype index, const ETPictureMeasures &measures) {
+    ETWindowDecodeWait wait;
+    wait.showIn(m_progress.get(),
+                ranking ? autoBookText("Bilder werden bewertet...") : autoBookText("Bilder werden gelesen..."));
+    // The look's answers go with it.
+    QObject context;
+    std::shared_ptr<std::atomic_bool> stop;
+    qsizetype left = asked.size();
+    const bool finished = wait.await(names, ETPhotoLooks::measureLanes(), [&](ETWindowDecodeWait::Look &look) {
+        stop = ETPhotoLooks::instance()->measure(asked, &context, [&](qsizetype index, const ETPictureMeasures &measures) {
             leaves.at(index)->setMeasures(measures);
             ETImage *picture = guarded.at(index);
             if (picture && !picture->backgroundColor().isValid())
                 ETBackgroundColorIndex::keepColour(picture, measures.copy);
-            wait.answered(photos.at(index));
-            if (index == last)
-                wait.finish();
+            look.answered(index);
+            if (--left == 0)
+                look.done();
         });
-    const bool finished = wait.run();
+    });
     // A look that was not waited for to its end reads no further picture.
-    *stop = true;
-    return finished && wait.allLive();
+    if (stop)
+        *stop = true;
+    return finished && std::all_of(guarded.cbegin(), guarded.cend(), [](const QPointer<ETImage> &photo) {
+               return !photo.isNull();
+           });
 }
 
 void ETAutoBookBuilder::buildClusters()

@@ -197,7 +197,8 @@ bool ETFileHandler::makePath(const QString &folder) const
     return QDir().mkpath(folder);
 }
 
-bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target, ETWriteFailure *failure) const
+bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target, ETWriteFailure *failure,
+                             const std::function<bool()> &commit) const
 {
     if (sameFile(source, target))
         return true;
@@ -206,11 +207,11 @@ bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target, E
             *failure = ETWriteFailure{target.absoluteFilePath(), QStringLiteral("its folder cannot be made")};
         return false;
     }
-    // A picture is copied through its door, as it is read: a share that does not answer is
-    // not asked twice.
-    const ETPictureFileDoor::Pass pass = ETPictureFileDoor::enter(source.absoluteFilePath());
-    QFile in(source.absoluteFilePath());
-    if (!pass.holds() || !in.open(QIODevice::ReadOnly))
+    // Through the door of the customer's files: regular files only, and a file whose read
+    // does not answer is not opened a second time.
+    const std::unique_ptr<FILE, void (*)(FILE *)> in(openPictureFileForReading(source.absoluteFilePath()), &closePictureFile);
+    struct stat status;
+    if (!in || ::fstat(::fileno(in.get()), &status) != 0)
         return false;
     // A short name of its own: the target's name plus a suffix could pass the file system's
     // limit of 255 bytes per name.
@@ -228,24 +229,28 @@ bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target, E
     QByteArray block(kFileCopyBlock, Qt::Uninitialized);
     qint64 copied = 0;
     for (;;) {
-        const qint64 n = in.read(block.data(), kFileCopyBlock);
-        if (n == 0)
+        const size_t n = std::fread(block.data(), 1, size_t(kFileCopyBlock), in.get());
+        if (n == 0) {
+            if (std::ferror(in.get()))
+                return false;
             break;
-        if (n < 0)
-            return false;
-        const int error = ETSafeFile::writeCopy(out.handle(), target.absoluteFilePath(), copied, block.constData(), n);
+        }
+        const int error =
+            ETSafeFile::writeCopy(out.handle(), target.absoluteFilePath(), copied, block.constData(), qint64(n));
         if (error != 0)
             return writeFailed(error);
-        copied += n;
+        copied += qint64(n);
     }
     // Like a plain copy, the copy carries the source's permissions. It keeps the source's
     // modification time too: a picture without EXIF date is dated by its file.
-    out.setPermissions(in.permissions());
-    const QDateTime modified = in.fileTime(QFileDevice::FileModificationTime);
-    if (modified.isValid() && !out.setFileTime(modified, QFileDevice::FileModificationTime))
+    ::fchmod(out.handle(), status.st_mode & 0777);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
+    if (::futimens(out.handle(), times) != 0)
         qWarning().noquote() << QStringLiteral("Could not keep the modification time of %1 on its copy %2")
                                     .arg(source.absoluteFilePath(), target.absoluteFilePath());
     out.close();
+    if (commit && !commit())
+        return false;
     // rename(2) replaces an existing target in one step.
     if (std::rename(QFile::encodeName(out.fileName()).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData())

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class ETFolderJournal;
 class QProgressDialog;
 struct ETWriteFailure;
@@ -39,10 +41,14 @@ public:
 
     // Copies the file, creating the target's folder. The copy is written under a temporary
     // name beside the target and renamed over it at the end, so a failed copy leaves an
-    // existing target as it was. The copy keeps the source's permissions and modification
-    // time. Copying a file onto itself succeeds without copying. Why the copy could not be
-    // written (a full disk named as such) goes to `failure` when given.
-    bool copyFile(const QFileInfo &source, const QFileInfo &target, ETWriteFailure *failure = nullptr) const;
+    // existing target as it was. The source is opened as the customer's pictures are
+    // (openPictureFileForReading): a regular file only. The copy keeps the source's
+    // permissions and modification time. Copying a file onto itself succeeds without copying.
+    // Why the copy could not be written (a full disk named as such) goes to `failure` when
+    // given. `commit`, when given, is asked just before the copy takes the target's name: false
+    // leaves the target as it was, the copy goes, and the answer is false.
+    bool copyFile(const QFileInfo &source, const QFileInfo &target, ETWriteFailure *failure = nullptr,
+                  const std::function<bool()> &commit = {}) const;
 
     // Writes the bytes as the file's whole content; an existing file is replaced only by the
     // complete new one. A link of that name, also one leading nowhere, is refused and never

@@ -11,7 +11,6 @@
 #include "document/etphotofunpagelistmodel.h"
 #include "document/etundomanager.h"
 
-#include <QDir>
 
 namespace {
 
@@ -271,12 +270,7 @@ int ETPhotoFunArea::areaType() const
     return BackgroundType;
 }
 
-bool ETPhotoFunArea::copyContentTo(const QDir &, ETWriteFailure *)
-{
-    return true;
-}
-
-void ETPhotoFunArea::takeBackContent(ETImage *)
+void ETPhotoFunArea::showSamePicture(ETImage *)
 {
 }
 

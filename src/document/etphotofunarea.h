@@ -14,10 +14,8 @@
 #include <QSize>
 #include <QString>
 
-struct ETWriteFailure;
 class ETImage;
 class ETPhotoFunArea;
-class QDir;
 
 // A handle of an area under the pointer: its kind, its rectangle in area-local coordinates
 // and its area. Kind 0 with an empty rectangle and no area means no handle.
@@ -135,11 +133,10 @@ public:
     virtual void rotateContentClockwise();
     virtual ETImage *image() const;
     virtual int areaType() const;
-    // Lets the area show a copy of its picture in the folder; false when the copy failed, with
-    // why it could not be written in `failure` when given.
-    virtual bool copyContentTo(const QDir &directory, ETWriteFailure *failure = nullptr);
-    // After a failed save: shows again the photo the copy stood for, with the same placement.
-    virtual void takeBackContent(ETImage *picture);
+    // Shows the photo of another file of the same pixels in place of its picture, with the
+    // same placement: the picture's copy a save made, or after a failed save the photo the
+    // copy stood for. Nothing for an area without a picture.
+    virtual void showSamePicture(ETImage *picture);
     // Left, top, width and height times the factors, each truncated.
     virtual void scaleBy(const QPointF &factors);
     virtual ETPhotoFunAreaGeometry position() const;

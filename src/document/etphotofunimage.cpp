@@ -13,7 +13,6 @@
 #include "items/etitemregistry.h"
 
 #include <QDebug>
-#include <QDir>
 
 #include <algorithm>
 #include <cmath>
@@ -197,19 +196,7 @@ int ETPhotoFunImage::areaType() const
     return ImageType;
 }
 
-bool ETPhotoFunImage::copyContentTo(const QDir &directory, ETWriteFailure *failure)
-{
-    if (!m_layout.image)
-        return true;
-    ETImage *copy = m_layout.image->copyToDirectory(directory, failure);
-    if (!copy)
-        return false;
-    // The same pixels: zoom and offset stand.
-    takeImage(copy);
-    return true;
-}
-
-void ETPhotoFunImage::takeBackContent(ETImage *picture)
+void ETPhotoFunImage::showSamePicture(ETImage *picture)
 {
     // The same pixels: zoom and offset stand.
     if (m_layout.image && picture)

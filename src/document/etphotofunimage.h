@@ -7,7 +7,6 @@
 #include <QPoint>
 #include <QSize>
 
-struct ETWriteFailure;
 class ETImage;
 
 // A picture frame: one photo cropped by the frame, at a zoom (page units per picture
@@ -57,10 +56,7 @@ public:
     void rotateContentClockwise() override;
     ETImage *image() const override;
     int areaType() const override;
-    // The photo's file is copied into the folder and the frame shows the copy's photo from
-    // then on, with the same placement; true without a photo.
-    bool copyContentTo(const QDir &directory, ETWriteFailure *failure = nullptr) override;
-    void takeBackContent(ETImage *picture) override;
+    void showSamePicture(ETImage *picture) override;
     // The rectangle, then the zoom by the larger factor.
     void scaleBy(const QPointF &factors) override;
     // After a resize step: the picture is made to cover the frame again.

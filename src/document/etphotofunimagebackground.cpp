@@ -10,7 +10,6 @@
 #include "items/etitemregistry.h"
 
 #include <QDebug>
-#include <QDir>
 
 #include <cmath>
 
@@ -174,19 +173,7 @@ int ETPhotoFunImageBackground::areaType() const
     return ImageBackgroundType;
 }
 
-bool ETPhotoFunImageBackground::copyContentTo(const QDir &directory, ETWriteFailure *failure)
-{
-    if (!m_layout.image)
-        return true;
-    ETImage *copy = m_layout.image->copyToDirectory(directory, failure);
-    if (!copy)
-        return false;
-    // The same pixels: zoom and offset stand.
-    takeImage(copy);
-    return true;
-}
-
-void ETPhotoFunImageBackground::takeBackContent(ETImage *picture)
+void ETPhotoFunImageBackground::showSamePicture(ETImage *picture)
 {
     // The same pixels: zoom and offset stand.
     if (m_layout.image && picture)

@@ -4,7 +4,6 @@
 #include "document/etphotofunpicturelayout.h"
 #include "items/etimagecachesizedescription.h"
 
-struct ETWriteFailure;
 class ETImage;
 
 // A photo laid under a whole page, or under the whole page bundle, margins included. Its
@@ -43,9 +42,7 @@ public:
     void rotateContentClockwise() override;
     ETImage *image() const override;
     int areaType() const override;
-    // As the picture frame's: the background shows the copy's photo from then on.
-    bool copyContentTo(const QDir &directory, ETWriteFailure *failure = nullptr) override;
-    void takeBackContent(ETImage *picture) override;
+    void showSamePicture(ETImage *picture) override;
     // The page's outer size from minus its content offset, or the bundle's size with the
     // margins at its ends from minus the first page's content offset; rotation 0.
     ETPhotoFunAreaGeometry position() const override;

@@ -114,7 +114,7 @@ bool ETPhotoFunModel::saveOfferingRetry()
     for (;;) {
         if (saveTo(m_fileInfo))
             return true;
-        if (retryDeclined())
+        if (m_saveCancelled || retryDeclined())
             return false;
     }
 }
@@ -154,6 +154,7 @@ bool ETPhotoFunModel::saveTo(const QFileInfo &file)
 {
     m_saveFailure.clear();
     m_saveFailureExplained = false;
+    m_saveCancelled = false;
     if (file.fileName().isEmpty())
         return false;
     const QFileInfo target(file.absoluteFilePath());
@@ -180,8 +181,11 @@ bool ETPhotoFunModel::saveTo(const QFileInfo &file)
     m_missingPictures.clear();
     QList<ETPreparedSwap> swaps;
     ETWriteFailure copyFailure;
-    if (!m_pageListModel->prepareImages(sideFolder, &m_missingPictures, &swaps, &copyFailure)) {
+    if (!m_pageListModel->prepareImages(sideFolder, &m_missingPictures, &swaps, &copyFailure, &m_saveCancelled)) {
         takeBackCopies(swaps, existing, folderPath, folderExisted);
+        // The project file stays as it was, and the customer knows why.
+        if (m_saveCancelled)
+            return false;
         m_saveFailure = tr("Die Bilder konnten nicht in den Ordner %1 kopiert werden.").arg(folderPath);
         // A full disk or the system's own error is told as for the project file.
         if (copyFailure.diskFull || copyFailure.error != 0) {
@@ -251,7 +255,7 @@ void ETPhotoFunModel::takeBackCopies(const QList<ETPreparedSwap> &swaps, const Q
             continue;
         if (ETImage *copy = it->area->image())
             copies.insert(copy);
-        it->area->takeBackContent(it->previous);
+        it->area->showSamePicture(it->previous);
     }
     for (ETImage *copy : std::as_const(copies)) {
         const QString path = copy->pictureFile();
@@ -268,6 +272,7 @@ void ETPhotoFunModel::takeBackCopies(const QList<ETPreparedSwap> &swaps, const Q
 
 bool ETPhotoFunModel::saveCopy(const QFileInfo &file, ETWriteFailure *failure)
 {
+    m_saveCancelled = false;
     if (file.fileName().isEmpty())
         return false;
     const QFileInfo target(file.absoluteFilePath());
@@ -276,7 +281,8 @@ bool ETPhotoFunModel::saveCopy(const QFileInfo &file, ETWriteFailure *failure)
     const bool folderExisted = QFileInfo(folderPath).isDir();
     m_missingPictures.clear();
     ETPictureFiles copies;
-    const bool copied = m_pageListModel->copyImages(QDir(folderPath), &copies, &m_missingPictures, failure);
+    const bool copied =
+        m_pageListModel->copyImages(QDir(folderPath), &copies, &m_missingPictures, failure, &m_saveCancelled);
     if (!copied || !ETProjectFile::instance()->save(target, this, nullptr, folderName, &copies, failure)) {
         // The copies this save made go with it.
         for (const QString &path : std::as_const(copies))
@@ -503,7 +509,7 @@ bool ETPhotoFunModel::saveAsWithDialog(const QString &defaultName, const QString
         if (saveTo(QFileInfo(answer)))
             return true;
         // The user giving up after a failed save has no file: that is no success.
-        if (retryDeclined())
+        if (m_saveCancelled || retryDeclined())
             return false;
         // Another try starts from the name the customer chose, in its folder.
         suggestion = answer;

@@ -79,7 +79,8 @@ public:
     // wrote before and no longer uses deleted, but none that undo or redo can bring back:
     // those go when the undo history is emptied without having brought them back, or with
     // the document. Pictures whose files are gone are reported after saving. The writer's
-    // result; a failed save takes back the copies it made and says why in one box.
+    // result; a failed save takes back the copies it made and says why in one box, a save
+    // the customer cancelled says nothing.
     virtual bool save(const QFileInfo &file);
     // Writes a copy of the product to another file (the basket's copy) with the pictures
     // copied into that file's side folder. The document stays as it was: its pictures, its
@@ -100,6 +101,9 @@ public:
     bool isLoading() const { return m_loading; }
     // The files of the pictures that were gone at the last save.
     QStringList missingPicturesOfLastSave() const { return m_missingPictures; }
+    // Whether the customer ended the last save (or copy) while its pictures were copied
+    // ("Abbrechen" of the waiting box): nothing was written, and nothing is to be told.
+    bool saveWasCancelled() const { return m_saveCancelled; }
 
     ETProductType productType() const { return m_productType; }
     // Stores the type and announces it, also when it is the current one.
@@ -266,6 +270,7 @@ private:
     QString m_saveFailure;
     // The failure's text says itself what to check.
     bool m_saveFailureExplained = false;
+    bool m_saveCancelled = false;
     LoadFailure m_loadFailure = NoLoadFailure;
     bool m_needsFileName = false;
 };

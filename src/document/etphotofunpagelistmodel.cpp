@@ -1,7 +1,6 @@
 #include "document/etphotofunpagelistmodel.h"
 
 #include "core/etapplicationconfig.h"
-#include "core/etfilehandler.h"
 #include "core/etlogging.h"
 #include "core/etuserprogress.h"
 #include "core/etuserquestions.h"
@@ -22,11 +21,15 @@
 #include "document/etundomanager.h"
 #include "items/etdroppedpictures.h"
 #include "items/etimage.h"
+#include "items/etimagefoldercopy.h"
+#include "items/etitemregistry.h"
 #include "items/etimagelist.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplatelist.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QPixmap>
 #include <QSet>
@@ -1434,67 +1437,103 @@ void ETPhotoFunPageListModel::dropTemplates(ETPhotoFunPage *page, const ETPhotoF
     setPageTemplates(templates, page, strategy, 8);
 }
 
-bool ETPhotoFunPageListModel::prepareImages(const QDir &directory, QStringList *missing,
-                                            QList<ETPreparedSwap> *swaps, ETWriteFailure *failure)
+QList<ETImage *> ETPhotoFunPageListModel::shownPictures() const
 {
+    QList<ETImage *> pictures;
+    QSet<const ETImage *> seen;
+    for (const ETPhotoFunPage *page : m_pages) {
+        for (const ETPhotoFunArea *area : page->areas()) {
+            ETImage *picture = area->image();
+            if (picture && !seen.contains(picture)) {
+                seen.insert(picture);
+                pictures.append(picture);
+            }
+        }
+    }
+    return pictures;
+}
+
+bool ETPhotoFunPageListModel::prepareImages(const QDir &directory, QStringList *missing,
+                                            QList<ETPreparedSwap> *swaps, ETWriteFailure *failure, bool *cancelled)
+{
+    const QList<ETImage *> pictures = shownPictures();
+    QList<ETImageFolderCopy> copies;
+    copies.reserve(pictures.size());
+    for (ETImage *picture : pictures)
+        copies.append(picture->folderCopy(directory));
+    // The files are asked away from the window's thread.
+    const QString label = tr("Bilder vorbereiten...");
     const std::unique_ptr<ETUserProgress> progress = ETUserProgress::create();
-    progress->open(tr("Bilder vorbereiten..."), int(m_pages.size()), 0);
+    progress->open(label, int(copies.size()), 0);
+    const QSet<QString> taken = ETItemRegistry::instance()->imagePathsIn(QFileInfo(directory.absolutePath()).absoluteFilePath());
+    const bool made = ETImageFolderCopy::makeAll(copies, taken, progress.get(), label, failure, cancelled);
+    progress->close(0);
+    if (!made)
+        return false;
+    // The photos the copies came to; a copy no photo could be made for goes again.
+    QHash<const ETImage *, qsizetype> places;
+    QList<ETImage *> shown;
     bool prepared = true;
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        places.insert(pictures.at(i), i);
+        ETImage *copy = pictures.at(i)->takeFolderCopy(copies.at(i));
+        if (!copy) {
+            prepared = false;
+            if (copies.at(i).outcome() == ETImageFolderCopy::Made)
+                QFile::remove(copies.at(i).shownPath());
+        }
+        shown.append(copy);
+    }
     for (const ETPhotoFunPage *page : m_pages) {
         for (ETPhotoFunArea *area : page->areas()) {
             ETImage *before = area->image();
             if (!before)
                 continue;
-            if (!area->copyContentTo(directory, failure)) {
-                prepared = false;
-                break;
+            const qsizetype place = places.value(before);
+            ETImage *copy = shown.at(place);
+            if (!copy)
+                continue;
+            if (copy != before) {
+                area->showSamePicture(copy);
+                if (swaps)
+                    swaps->append({area, before});
             }
-            if (swaps && area->image() != before)
-                swaps->append({area, before});
-            const QString shown = area->image()->pictureFile();
-            if (missing && !QFileInfo(shown).isFile() && !missing->contains(shown))
-                missing->append(shown);
+            const QString path = copy->pictureFile();
+            if (missing && !copies.at(place).shownExists() && !missing->contains(path))
+                missing->append(path);
         }
-        if (!prepared)
-            break;
-        progress->increaseProgress();
     }
-    progress->close(0);
     return prepared;
 }
 
 bool ETPhotoFunPageListModel::copyImages(const QDir &directory, QHash<const ETImage *, QString> *copies,
-                                         QStringList *missing, ETWriteFailure *failure)
+                                         QStringList *missing, ETWriteFailure *failure, bool *cancelled)
 {
-    const ETFileHandler files;
-    const std::unique_ptr<ETUserProgress> progress = ETUserProgress::create();
-    progress->open(tr("Bilder vorbereiten..."), int(m_pages.size()), 0);
-    bool copied = true;
-    for (const ETPhotoFunPage *page : m_pages) {
-        for (const ETPhotoFunArea *area : page->areas()) {
-            const ETImage *picture = area->image();
-            if (!picture || copies->contains(picture))
-                continue;
-            const QFileInfo file(picture->pictureFile());
-            if (!file.isFile()) {
-                if (missing && !missing->contains(file.absoluteFilePath()))
-                    missing->append(file.absoluteFilePath());
-                continue;
-            }
-            const QFileInfo target = files.uniqueFileName(QFileInfo(directory, file.fileName()));
-            if (!files.copyFile(file, target, failure)) {
-                copied = false;
-                break;
-            }
-            files.setReadOnly(QFileInfo(target.absoluteFilePath()), true);
-            copies->insert(picture, target.absoluteFilePath());
-        }
-        if (!copied)
-            break;
-        progress->increaseProgress();
+    QList<const ETImage *> pictures;
+    QList<ETImageFolderCopy> plain;
+    for (const ETImage *picture : shownPictures()) {
+        if (copies->contains(picture))
+            continue;
+        pictures.append(picture);
+        plain.append(ETImageFolderCopy::ofFile(picture->pictureFile(), picture->customerFileName(),
+                                               directory.absolutePath()));
     }
+    // The files are asked away from the window's thread.
+    const QString label = tr("Bilder vorbereiten...");
+    const std::unique_ptr<ETUserProgress> progress = ETUserProgress::create();
+    progress->open(label, int(plain.size()), 0);
+    const bool made = ETImageFolderCopy::makeAll(plain, {}, progress.get(), label, failure, cancelled);
     progress->close(0);
-    return copied;
+    if (!made)
+        return false;
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        const ETImageFolderCopy &copy = plain.at(i);
+        if (copy.outcome() == ETImageFolderCopy::Made)
+            copies->insert(pictures.at(i), copy.shownPath());
+        else if (missing && !missing->contains(copy.shownPath()))
+            missing->append(copy.shownPath());
+    }
+    return true;
 }
 
 void ETPhotoFunPageListModel::countImageUses()

@@ -297,15 +297,20 @@ public:
     // write-protected) and lets its area show the copy's photo; the photos themselves keep
     // their files. Pictures whose files are gone are left as they are and listed in missing;
     // false when a copy failed, and why it could not be written in `failure` when given.
-    // Each area that took a copy is listed in swaps.
+    // Each area that took a copy is listed in swaps. With a window the files are asked and
+    // copied away from its thread behind the waiting box (ETImageFolderCopy::makeAll), whose
+    // "Abbrechen" ends the copies: false then with `cancelled` true, and nothing copied.
     bool prepareImages(const QDir &directory, QStringList *missing = nullptr, QList<ETPreparedSwap> *swaps = nullptr,
-                       ETWriteFailure *failure = nullptr);
+                       ETWriteFailure *failure = nullptr, bool *cancelled = nullptr);
     // Copies every picture the pages show into the folder for a copy of the project, each
     // once under a free name, and lists the copy of each picture in copies; the pages and
     // their pictures stay as they are. Pictures whose files are gone are listed in missing;
-    // false when a copy failed, and why it could not be written in `failure` when given.
+    // false when a copy failed, and why it could not be written in `failure` when given. The
+    // copies are made as prepareImages makes them, `cancelled` alike.
     bool copyImages(const QDir &directory, QHash<const ETImage *, QString> *copies, QStringList *missing,
-                    ETWriteFailure *failure = nullptr);
+                    ETWriteFailure *failure = nullptr, bool *cancelled = nullptr);
+    // The pictures the areas show, each once, in the order of the pages and their areas.
+    QList<ETImage *> shownPictures() const;
     // Every image area counts the use of its picture again.
     void countImageUses();
 

@@ -6,11 +6,13 @@
 #include "core/etuserprogress.h"
 #include "core/etuserreport.h"
 #include "items/etimage.h"
+#include "items/etimagecachethread.h"
 #include "items/etitemregistry.h"
 #include "items/etphotolooks.h"
 
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <system_error>
 #include <thread>
@@ -73,6 +75,16 @@ void ETProjectOpening::start(const QFileInfo &file, QObject *context, Done done,
     }
 }
 
+// A look at some of the pictures of a lane: it answers them one after the other.
+struct ETProjectOpening::Look
+{
+    int lane = 0;
+    qsizetype given = 0;
+    QElapsedTimer lastAnswer;
+    // What its answers go with: the opening's, as long as the opening lasts.
+    QObject context;
+};
+
 void ETProjectOpening::fileRead(const ETProjectReading &reading)
 {
     if (m_ended)
@@ -95,35 +107,88 @@ void ETProjectOpening::fileRead(const ETProjectReading &reading)
                                         << m_photos.size() - m_answered << "of its pictures have not told their sizes";
         finish();
     });
+    m_lanes = QList<qsizetype>(std::max(1, ETImageCacheThread::decodeLanes()), 1);
     m_pictureWait = new QTimer(this);
     m_pictureWait->setSingleShot(true);
-    m_pictureWait->setInterval(s_openingPictureWait);
-    connect(m_pictureWait, &QTimer::timeout, this, &ETProjectOpening::lookAtNext);
+    connect(m_pictureWait, &QTimer::timeout, this, &ETProjectOpening::setAsideSilentLooks);
     lookAtNext();
 }
 
 void ETProjectOpening::lookAtNext()
 {
-    while (m_next < m_photos.size() && !m_ended) {
-        const qsizetype index = m_next++;
-        ETImage *photo = m_photos.at(index);
-        if (!photo) {
-            ++m_answered;
+    // As many looks may wait in files as the bound has room for waits of one picture; then
+    // the rest waits for the bound.
+    const qsizetype mostAside = std::max<qsizetype>(1, s_openingFactsBound / s_openingPictureWait);
+    for (int lane = 0; lane < m_lanes.size() && m_next < m_photos.size() && m_setAside.size() < mostAside && !m_ended;
+         ++lane) {
+        if (std::any_of(m_looks.cbegin(), m_looks.cend(),
+                        [lane](const std::shared_ptr<Look> &look) { return look->lane == lane; }))
+            continue;
+        QList<ETImage *> given;
+        for (const qsizetype end = std::min(m_next + m_lanes.at(lane), m_photos.size()); m_next < end; ++m_next) {
+            ETImage *photo = m_photos.at(m_next);
+            // One gone, or known by now, has answered.
+            if (photo && !ETPhotoLooks::factsKnown(photo))
+                given.append(photo);
+            else
+                ++m_answered;
+        }
+        if (given.isEmpty()) {
+            --lane;
             continue;
         }
-        // On to the next picture once this one has answered, or once it has kept silent for
-        // a while: its look goes on, and its answer still counts.
-        m_pictureWait->start();
-        ETPhotoLooks::instance()->whenFactsKnown(photo, this, [this, index] {
-            if (++m_answered == m_photos.size())
-                finish();
-            else if (index + 1 == m_next)
+        auto look = std::make_shared<Look>();
+        look->lane = lane;
+        look->given = given.size();
+        look->lastAnswer.start();
+        m_looks.append(look);
+        const std::weak_ptr<Look> watched = look;
+        ETPhotoLooks::instance()->whenFactsKnown(
+            given, &look->context,
+            [this, watched] {
+                // All its pictures have answered: its lane's next look takes four times as many.
+                const std::shared_ptr<Look> done = watched.lock();
+                if (done && m_looks.removeOne(done))
+                    m_lanes[done->lane] = std::min(done->given * 4, kMostALook);
+                else if (done)
+                    m_setAside.removeOne(done);
                 lookAtNext();
-        });
+            },
+            [this, watched](const ETImage *) {
+                if (const std::shared_ptr<Look> look = watched.lock())
+                    look->lastAnswer.start();
+                ++m_answered;
+            });
+    }
+    if (m_answered >= m_photos.size()) {
+        finish();
         return;
     }
-    if (m_answered == m_photos.size())
-        finish();
+    if (!m_looks.isEmpty() && !m_pictureWait->isActive())
+        setAsideSilentLooks();
+}
+
+void ETProjectOpening::setAsideSilentLooks()
+{
+    const qint64 patience = s_openingPictureWait.count();
+    qint64 soonest = patience;
+    bool setAside = false;
+    for (qsizetype i = m_looks.size() - 1; i >= 0; --i) {
+        const qint64 silent = m_looks.at(i)->lastAnswer.elapsed();
+        if (silent >= patience) {
+            // Its thread goes on in the file, and what it answers still counts; its lane starts
+            // anew with one picture.
+            m_lanes[m_looks.at(i)->lane] = 1;
+            m_setAside.append(m_looks.takeAt(i));
+            setAside = true;
+        } else {
+            soonest = std::min(soonest, patience - silent);
+        }
+    }
+    if (setAside)
+        lookAtNext();
+    if (!m_looks.isEmpty() && !m_ended)
+        m_pictureWait->start(int(soonest));
 }
 
 void ETProjectOpening::finish()

@@ -177,6 +177,9 @@ bool ETPhotoFunController::putIntoBasket()
         ETImageDiskHandlingPool::instance()->uniqueFileInfo(QString::fromLatin1(leavingBasketFileName));
     ETWriteFailure failure;
     if (!document->saveCopy(copy, &failure)) {
+        // The customer ended it himself: nothing goes to the basket, and nothing is told.
+        if (document->saveWasCancelled())
+            return false;
         // A full disk is named as such, with the file that did not fit.
         if (failure.diskFull)
             requester->warnWriteFailed(failure);

@@ -14,6 +14,7 @@
 #include "items/etimagecachethread.h"
 #include "items/etimagedata.h"
 #include "items/etimagediskhandlingpool.h"
+#include "items/etimagefoldercopy.h"
 #include "items/etimageloader.h"
 #include "items/etimagemetadata.h"
 #include "items/etitemregistry.h"
@@ -531,33 +532,62 @@ double ETImage::fitRatio(const QSize &own, const QSize &size)
 
 ETImage *ETImage::copyToDirectory(const QDir &folder, ETWriteFailure *failure)
 {
-    if (ETImage *copy = copyIn(folder)) {
-        ETFileHandler().setReadOnly(copy->fileInfo(), true);
-        return copy;
-    }
-    // A copy of ours whose file went away: made again from where it came from, so that the
-    // product keeps its picture while that still exists.
-    ETImage *source = this;
-    QSet<const ETImage *> visited{this};
-    while (source->m_copiedFrom && !visited.contains(source->m_copiedFrom) && !source->fileInfo().isFile()) {
-        source = source->m_copiedFrom;
-        visited.insert(source);
-    }
-    if (source != this && source->fileInfo().isFile())
-        return source->copyToDirectory(folder, failure);
+    ETImageFolderCopy copy = folderCopy(folder);
+    if (!copy.make(ETItemRegistry::instance()->imagePathsIn(imageFolderKey(folder)), {}, failure))
+        return nullptr;
+    return takeFolderCopy(copy);
+}
 
-    const QFileInfo file = m_data->copyToDirectory(folder, failure);
-    if (file.filePath().isEmpty())
-        return nullptr;
-    if (file.absoluteFilePath() == pictureFile())
-        return this;
-    ETImage *copy = ETItemRegistry::imageForFile(file);
-    if (!copy)
-        return nullptr;
-    copy->setOriginalImage(this);
-    copy->m_copiedFrom = this;
-    m_folderCopies.insert(imageFolderKey(folder), copy);
+QList<ETImage *> ETImage::copiedChain()
+{
+    QList<ETImage *> chain{this};
+    for (ETImage *from = m_copiedFrom; from && !chain.contains(from); from = from->m_copiedFrom)
+        chain.append(from);
+    return chain;
+}
+
+ETImageFolderCopy ETImage::folderCopy(const QDir &folder)
+{
+    ETImageFolderCopy copy;
+    const QString key = imageFolderKey(folder);
+    copy.m_folder = key;
+    copy.m_customerName = customerFileName();
+    for (ETImage *photo : copiedChain()) {
+        const ETImage *standing = photo->m_folderCopies.value(key);
+        const bool usable = standing && !standing->isBroken()
+                            && QFileInfo(QFileInfo(standing->pictureFile()).absolutePath()).absoluteFilePath() == key;
+        copy.m_chain.append({photo->pictureFile(), usable ? standing->pictureFile() : QString()});
+    }
     return copy;
+}
+
+ETImage *ETImage::takeFolderCopy(const ETImageFolderCopy &copy)
+{
+    const QList<ETImage *> chain = copiedChain();
+    if (copy.m_source < 0 || copy.m_source >= chain.size())
+        return nullptr;
+    ETImage *source = chain.at(copy.m_source);
+    const QString key = copy.m_folder;
+    switch (copy.outcome()) {
+    case ETImageFolderCopy::Standing:
+        return source->m_folderCopies.value(key);
+    case ETImageFolderCopy::Itself:
+        return source;
+    case ETImageFolderCopy::Made: {
+        // Found a regular file there just now, away from this thread.
+        ETImage *made = ETItemRegistry::imageForListedFile(copy.shownPath());
+        if (!made)
+            return nullptr;
+        made->setOriginalImage(source);
+        made->m_copiedFrom = source;
+        source->m_folderCopies.insert(key, made);
+        return made;
+    }
+    case ETImageFolderCopy::NotMade:
+    case ETImageFolderCopy::Failed:
+        break;
+    }
+    return nullptr;
 }
 
 ETImage *ETImage::copyIn(const QDir &folder) const

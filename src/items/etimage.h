@@ -2,6 +2,7 @@
 
 #include "core/etfilestamp.h"
 #include "items/etimagecachesizedescription.h"
+#include "items/etimagefoldercopy.h"
 #include "items/etimagefxs.h"
 #include "items/etorderableitem.h"
 
@@ -195,6 +196,12 @@ public:
     // photo when its file is missing (logged). Null when the copy fails, with why it could
     // not be written in `failure` when given.
     virtual ETImage *copyToDirectory(const QDir &folder, ETWriteFailure *failure = nullptr);
+    // copyToDirectory in its three steps, for a caller that keeps the disk away from the
+    // window's thread: what the copy needs of this photo and those it was copied from, taken
+    // here; then ETImageFolderCopy::make on any thread; then the photo the copy came to, as
+    // copyToDirectory answers it (null for a copy that failed or was not made).
+    ETImageFolderCopy folderCopy(const QDir &folder);
+    ETImage *takeFolderCopy(const ETImageFolderCopy &copy);
     // The standing copy of the file in the folder made by copyToDirectory; null without one.
     ETImage *copyIn(const QDir &folder) const;
     // For a copy made by copyToDirectory whose file was taken away again (a save that
@@ -239,6 +246,8 @@ protected:
 private:
     // The next photo of the chain of originals (null without one).
     ETImage *directOriginal() const;
+    // This photo, then the photos it was copied from (copyToDirectory), each once.
+    QList<ETImage *> copiedChain();
     // scaleRatio of a photo of the size `own`.
     static double fitRatio(const QSize &own, const QSize &size);
     // Tells the views once a look has read the size, unless that is asked already.

@@ -240,6 +240,12 @@ int ETImageCacheThread::decodersAlive()
     return s_cacheThreadDecoders.running();
 }
 
+int ETImageCacheThread::decodeLanes()
+{
+    const QMutexLocker lock(&s_cacheThreadMutex);
+    return cacheThreadLanes(s_cacheThreadLimits.lanes);
+}
+
 bool ETImageCacheThread::startDetachedDecode(std::function<void()> read, std::function<void()> answer)
 {
     cacheThreadGuardTheEnd();

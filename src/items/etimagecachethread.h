@@ -126,6 +126,8 @@ public:
     // The decodes under way in the process, those left behind by a thread that ended
     // included.
     static int decodersAlive();
+    // How many pictures the program's loader threads decode at once within their patience.
+    static int decodeLanes();
     // Runs `read` on a thread of its own that nobody joins, counted among the decoders, then
     // `answer`, unless the program has gone meanwhile: the thread then stays where it is and
     // touches nothing more. False when no thread could be made, and nothing is run.

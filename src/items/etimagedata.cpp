@@ -10,7 +10,6 @@
 #include "items/etimagediskhandlingpool.h"
 #include "items/etimageloader.h"
 #include "items/etimagemetadata.h"
-#include "items/etitemregistry.h"
 #include "items/etjobcopyfile.h"
 #include "items/etmetadataentry.h"
 #include "items/etmetadataregistry.h"
@@ -140,36 +139,6 @@ bool ETImageData::copyToPool(bool inBackground)
 void ETImageData::switchToPool()
 {
     setCurrentFile(QFileInfo(poolFileName()));
-}
-
-QFileInfo ETImageData::copyToDirectory(const QDir &folder, ETWriteFailure *failure)
-{
-    const ETFileHandler files;
-    const QFileInfo current = poolFileInfo();
-    if (QFileInfo(current.absolutePath()).absoluteFilePath() == QFileInfo(folder.absolutePath()).absoluteFilePath()) {
-        files.setReadOnly(current, true);
-        return current;
-    }
-    if (!current.exists()) {
-        qWarning().noquote()
-            << QStringLiteral("Achtung: Datei %1 ist nicht vorhanden...").arg(current.absoluteFilePath());
-        return current;
-    }
-    QFileInfo target = files.uniqueFileName(QFileInfo(folder, current.fileName()));
-    // A photo still stands for a name whose file went away: its facts and cached pictures
-    // are those of the old file, so the copy takes another name.
-    const ETItemRegistry *registry = ETItemRegistry::instance();
-    const QString base = current.completeBaseName().left(50);
-    const QString suffix = current.suffix().isEmpty() ? QString() : QLatin1Char('.') + current.suffix();
-    for (int n = 1; registry->imageAt(target); ++n)
-        target = files.uniqueFileName(
-            QFileInfo(folder, QStringLiteral("%1_%2%3").arg(base, QString::number(n), suffix)));
-    if (!files.copyFile(current, target, failure))
-        return QFileInfo();
-    // Asked afresh: the name was looked at before the copy existed.
-    const QFileInfo copy(target.absoluteFilePath());
-    files.setReadOnly(copy, true);
-    return copy;
 }
 
 qint64 ETImageData::fileSize()

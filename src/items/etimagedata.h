@@ -10,7 +10,6 @@
 
 #include <optional>
 
-struct ETWriteFailure;
 class ETImage;
 class ETMetaDataEntry;
 
@@ -44,12 +43,6 @@ public:
     bool copyToPool(bool inBackground);
     // The current file becomes the pool file.
     void switchToPool();
-    // Copies the current file into the folder under a free name that no photo stands for
-    // yet and write-protects the copy; the current file stays. A file that lies in the folder
-    // already is only write-protected, and it is answered itself, as is a missing file
-    // (logged). An empty answer when the copy fails.
-    // Why the copy could not be written in `failure` when given.
-    QFileInfo copyToDirectory(const QDir &folder, ETWriteFailure *failure = nullptr);
     qint64 fileSize();
 
     // The size of the pixels the photo delivers: the size as the file stores it (storedSize)

@@ -62,6 +62,18 @@ ETImage *ETItemRegistry::imageAt(const QFileInfo &file) const
     return m_images.value(file.absoluteFilePath()).data();
 }
 
+QSet<QString> ETItemRegistry::imagePathsIn(const QString &folder) const
+{
+    QSet<QString> paths;
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    for (auto it = m_images.cbegin(); it != m_images.cend(); ++it) {
+        const QString &path = it.key();
+        if (it.value() && path.startsWith(prefix) && path.indexOf(QLatin1Char('/'), prefix.size()) < 0)
+            paths.insert(path);
+    }
+    return paths;
+}
+
 void ETItemRegistry::add(ETAbstractItem *item)
 {
     if (item)

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 class ETAbstractItem;
@@ -40,6 +41,9 @@ public:
     static ETImage *imageForListedFile(const QString &path);
     // The photo registered under the file's absolute path; never creates one.
     ETImage *imageAt(const QFileInfo &file) const;
+    // The absolute paths right in the folder (an absolute path) that photos are registered
+    // under, for a look at the folder away from the GUI thread.
+    QSet<QString> imagePathsIn(const QString &folder) const;
     // Enters the item by its id; a null item is ignored.
     void add(ETAbstractItem *item);
     // Enters the photo under the file's absolute path, replacing an earlier entry of that path.

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -271,7 +272,7 @@ std::shared_ptr<std::atomic_bool> ETPhotoLooks::measure(const QList<Measuring> &
                                                         Measured measured)
 {
     auto stop = std::make_shared<std::atomic_bool>(false);
-    // Taken here: the thread touches no photo, only the files.
+    // Taken here: the threads touch no photo, only the files.
     struct Job
     {
         QPointer<ETImage> photo;
@@ -279,15 +280,26 @@ std::shared_ptr<std::atomic_bool> ETPhotoLooks::measure(const QList<Measuring> &
         QSize shown;
         ETPictureMeasures::Asked asked;
     };
-    QList<Job> jobs;
-    for (const Measuring &measuring : photos) {
+    auto jobs = std::make_shared<QList<Job>>();
+    // Those whose measures the thumbnail at hand gives, and their places.
+    QList<std::pair<qsizetype, ETPictureMeasures>> atHand;
+    ETImageCache *cache = ETImageCache::instance();
+    for (qsizetype i = 0; i < photos.size(); ++i) {
+        const Measuring &measuring = photos.at(i);
         QSize shown;
         if (measuring.photo)
             measuring.photo->imageData()->knownSize(&shown);
-        jobs.append({measuring.photo, ETImageCacheThreadJob(measuring.photo, ETImageCacheMidRes, 0), shown,
-                     measuring.asked});
+        jobs->append({measuring.photo, ETImageCacheThreadJob(measuring.photo, ETImageCacheMidRes, 0), shown,
+                      measuring.asked});
+        // Only the sharpness asks for more than the thumbnail, which a list may have shown.
+        if (measuring.photo && !measuring.asked.sharpness && !shown.isEmpty()
+            && cache->contains(measuring.photo, ETImageCacheThumbnail)) {
+            const QImage thumbnail = cache->getImage(measuring.photo, ETImageCacheThumbnail, 1);
+            atHand.append({i, ETPictureMeasures::of(thumbnail, thumbnail, shown, measuring.asked)});
+            (*jobs)[i].photo = nullptr;
+        }
     }
-    // On the window's thread, for each photo in turn.
+    // On the window's thread, for each photo as it comes.
     const QPointer<QObject> guardedContext(context);
     const auto tell = [stop, guardedContext, measured](const QPointer<ETImage> &photo, qsizetype index,
                                                        const ETPictureMeasures &measures, const QImage &midRes,
@@ -297,9 +309,14 @@ std::shared_ptr<std::atomic_bool> ETPhotoLooks::measure(const QList<Measuring> &
         if (!*stop && guardedContext && measured)
             measured(index, measures);
     };
-    const bool started = start([this, jobs, stop, tell](ETMailbox &mailbox) {
-        for (qsizetype i = 0; i < jobs.size() && !*stop; ++i) {
-            const Job &job = jobs.at(i);
+    // The threads take the photos in turn: the next one not taken yet.
+    const auto next = std::make_shared<std::atomic<qsizetype>>(0);
+    const auto look = [this, jobs, next, stop, tell](ETMailbox &mailbox) {
+        for (qsizetype i = (*next)++; i < jobs->size() && !*stop; i = (*next)++) {
+            const Job &job = jobs->at(i);
+            // Measured already.
+            if (!job.photo)
+                continue;
             // Taken before the file is read: a file made whole meanwhile is not the one that failed.
             const ETFileStamp asRead = ETFileStamp::of(job.decode.path);
             QImage midRes;
@@ -315,17 +332,29 @@ std::shared_ptr<std::atomic_bool> ETPhotoLooks::measure(const QList<Measuring> &
             });
         }
         mailbox.post<ETCallEvent>([this] { --m_measuresUnderWay; });
-    });
-    if (started) {
-        ++m_measuresUnderWay;
-    } else {
-        // Nothing is measured; the caller hears so of every photo.
-        for (qsizetype i = 0; i < jobs.size(); ++i) {
-            if (guardedContext && measured)
+    };
+    for (const auto &[place, measures] : std::as_const(atHand)) {
+        if (guardedContext && measured)
+            measured(place, measures);
+    }
+    const qsizetype lanes = std::min<qsizetype>(measureLanes(), jobs->size() - atHand.size());
+    int started = 0;
+    while (started < lanes && start(look))
+        ++started;
+    m_measuresUnderWay += started;
+    if (started == 0 && lanes > 0) {
+        // Nothing more is measured; the caller hears so of every photo left.
+        for (qsizetype i = 0; i < jobs->size(); ++i) {
+            if (jobs->at(i).photo && guardedContext && measured)
                 measured(i, ETPictureMeasures());
         }
     }
     return stop;
+}
+
+int ETPhotoLooks::measureLanes()
+{
+    return ETImageCacheThread::decodeLanes();
 }
 
 void ETPhotoLooks::factsLooked(const ETImage *key, const QPointer<ETImage> &photo)

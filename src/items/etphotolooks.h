@@ -56,13 +56,18 @@ public:
         ETPictureMeasures::Asked asked;
     };
     using Measured = std::function<void(qsizetype index, const ETPictureMeasures &measures)>;
-    // Measures the photos' pixels as asked, one photo after the other on one thread, each from
-    // one decode of its file (ETImageCacheThread::decodeForMeasures) and the size it is known
-    // to show now (its facts are to be known). `measured` is told each photo's measures, by its
-    // place among them, in their order, while `context` lives; what the decode made goes to the
-    // image cache as the cache's own measures decode's does (a file that cannot be read marks
-    // its photo broken). Setting the flag returned stops the look after the photo it reads.
+    // Measures the photos' pixels as asked, each from one decode of its file
+    // (ETImageCacheThread::decodeForMeasures) and the size it is known to show now (its facts
+    // are to be known), on measureLanes() threads at once, each taking the next photo in their
+    // order once it has measured one. A photo asked for no sharpness whose thumbnail the image
+    // cache holds (a list showed it) is measured on that thumbnail at once, without a decode.
+    // `measured` is told each photo's measures, by its place among them, as they come, while
+    // `context` lives; what a decode made goes to the image cache as the cache's own measures
+    // decode's does (a file that cannot be read marks its photo broken). Setting the flag
+    // returned stops the look after the photos it reads.
     std::shared_ptr<std::atomic_bool> measure(const QList<Measuring> &photos, QObject *context, Measured measured);
+    // How many photos measure() decodes at once: as many as the image cache's decoders.
+    static int measureLanes();
     // Whether the photo's facts are known without asking the disk.
     static bool factsKnown(ETImage *photo);
 

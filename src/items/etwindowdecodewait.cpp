@@ -4,22 +4,31 @@
 #include "core/etlogging.h"
 #include "core/etmailbox.h"
 #include "core/etshutdown.h"
+#include "core/etuserprogress.h"
 #include "core/etuserreport.h"
+#include "items/etimage.h"
 #include "items/etimagecachethread.h"
 #include "items/etimagemetadata.h"
+#include "items/etphotolooks.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
 namespace {
 
-// How long a decode may keep the wait before the box names its picture.
+// How long a picture may keep the wait before the box names it.
 constexpr int kWindowDecodePatienceMs = 5000;
+// How often the box shows the count of the pictures answered at the most.
+constexpr qint64 kProgressStepMs = 100;
 
 int &windowDecodePatienceMs()
 {
@@ -38,6 +47,114 @@ protected:
 
 } // namespace
 
+// One wait's account of the pictures its look reads: which are read now and since when, and
+// which one is named.
+struct ETWindowDecodeWait::Look::Reading
+{
+    enum State { Queued, Read, Answered };
+
+    Reading(ETWindowDecodeWait *owner, QEventLoop *waiting, const QStringList &pictures, int lanes)
+        : wait(owner)
+        , loop(waiting)
+        , names(pictures)
+        , states(pictures.size(), Queued)
+        , since(pictures.size(), 0)
+        , lanes(std::max(1, lanes))
+    {
+        clock.start();
+        // A look that answers at once costs the box no turn of the events.
+        shown.start();
+        patience.setSingleShot(true);
+        QObject::connect(&patience, &QTimer::timeout, loop, [this] { nameTheWaiting(); });
+        while (readNow.size() < this->lanes && beginNext()) {
+        }
+    }
+
+    // The next picture not answered yet is read from now on; false when none is left.
+    bool beginNext()
+    {
+        while (next < states.size() && states.at(next) == Answered)
+            ++next;
+        if (next >= states.size())
+            return false;
+        states[next] = Read;
+        since[next] = clock.elapsed();
+        readNow.append(next++);
+        return true;
+    }
+
+    void answered(qsizetype index)
+    {
+        if (index < 0 || index >= states.size() || states.at(index) == Answered)
+            return;
+        if (states.at(index) == Read)
+            readNow.removeOne(index);
+        states[index] = Answered;
+        ++answeredCount;
+        while (readNow.size() < lanes && beginNext()) {
+        }
+        if (named == index) {
+            named = -1;
+            wait->note(QString());
+        }
+        nameTheWaiting();
+        // Last: a modal box handles events while it takes a value. It takes one now and then,
+        // not one a picture: each is a turn of the events and a paint.
+        if (wait->m_box && shown.hasExpired(kProgressStepMs)) {
+            shown.start();
+            wait->m_box->setProgress(int(answeredCount));
+        }
+    }
+
+    // Names the picture read longest once it has kept the wait past the patience; until then
+    // the timer waits for that moment. One named stays named until it answers.
+    void nameTheWaiting()
+    {
+        if (named >= 0 || readNow.isEmpty()) {
+            patience.stop();
+            return;
+        }
+        // Begun in their order: the first is the one read longest.
+        const qsizetype longest = readNow.first();
+        const qint64 left = since.at(longest) + patienceMs() - clock.elapsed();
+        if (left > 0) {
+            patience.start(int(left));
+            return;
+        }
+        named = longest;
+        wait->note(noAnswerText(names.at(longest)));
+    }
+
+    ETWindowDecodeWait *wait;
+    QEventLoop *loop;
+    QStringList names;
+    QList<State> states;
+    // When each picture read began, by the clock.
+    QList<qint64> since;
+    int lanes;
+    QElapsedTimer clock;
+    QTimer patience;
+    // The pictures read now, in the order begun; the next one to begin.
+    QList<qsizetype> readNow;
+    qsizetype next = 0;
+    qsizetype answeredCount = 0;
+    qsizetype named = -1;
+    bool done = false;
+    // When the box last took the count.
+    QElapsedTimer shown;
+};
+
+void ETWindowDecodeWait::Look::answered(qsizetype index)
+{
+    m_reading->answered(index);
+}
+
+void ETWindowDecodeWait::Look::done()
+{
+    m_reading->done = true;
+    m_reading->loop->quit();
+}
+
 ETWindowDecodeWait::ETWindowDecodeWait()
 {
     if (!ETUserReport::canShowWidgets())
@@ -48,6 +165,8 @@ ETWindowDecodeWait::ETWindowDecodeWait()
 
 ETWindowDecodeWait::~ETWindowDecodeWait()
 {
+    if (m_box)
+        m_box->setCancelHandler({});
     if (m_inEffect)
         t_windowDecodeWait = m_outer;
 }
@@ -66,6 +185,27 @@ bool ETWindowDecodeWait::cancelledHere()
 void ETWindowDecodeWait::setNoteHandler(std::function<void(const QString &)> handler)
 {
     m_noteHandler = std::move(handler);
+}
+
+void ETWindowDecodeWait::showIn(ETUserProgress *box, const QString &label)
+{
+    if (m_box && m_box != box)
+        m_box->setCancelHandler({});
+    m_box = box;
+    m_label = label;
+    if (!m_box)
+        return;
+    // Before anything shows: the modal box handles events whenever it takes a value.
+    m_box->setCancelHandler([this] { cancel(); });
+    m_box->setLabelText(label);
+}
+
+void ETWindowDecodeWait::note(const QString &text)
+{
+    if (m_box)
+        m_box->setLabelText(text.isEmpty() ? m_label : text);
+    if (m_noteHandler)
+        m_noteHandler(text);
 }
 
 void ETWindowDecodeWait::cancel()
@@ -88,20 +228,18 @@ QImage ETWindowDecodeWait::decode(const QString &pictureName, std::function<QIma
     decoded->record = *record;
     WindowDecodeReceiver receiver;
     const auto mailbox = std::make_shared<ETMailbox>(&receiver);
-    const bool answered = await(
-        [&](std::function<void()> done) {
-            const bool started = ETImageCacheThread::startDetachedDecode(
-                [decoded, work] { decoded->picture = work(&decoded->record); },
-                [mailbox, done] { mailbox->post<ETCallEvent>(done); });
-            if (started)
-                return;
-            // Without a thread the decode runs here, as it did before.
-            qCWarning(lumoItems, "no thread for the decode of %s: it runs on the window's thread",
-                      qPrintable(pictureName));
-            decoded->picture = work(&decoded->record);
-            done();
-        },
-        [&pictureName] { return pictureName; });
+    const bool answered = await({pictureName}, 1, [&](Look &look) {
+        const bool started = ETImageCacheThread::startDetachedDecode(
+            [decoded, work] { decoded->picture = work(&decoded->record); },
+            [mailbox, &look] { mailbox->post<ETCallEvent>([&look] { look.done(); }); });
+        if (started)
+            return;
+        // Without a thread the decode runs here, as it did before.
+        qCWarning(lumoItems, "no thread for the decode of %s: it runs on the window's thread",
+                  qPrintable(pictureName));
+        decoded->picture = work(&decoded->record);
+        look.done();
+    });
     // An answer still on its way goes nowhere.
     mailbox->close();
     if (!answered)
@@ -110,47 +248,75 @@ QImage ETWindowDecodeWait::decode(const QString &pictureName, std::function<QIma
     return decoded->picture;
 }
 
-bool ETWindowDecodeWait::await(const std::function<void(std::function<void()> done)> &start,
-                               const std::function<QString()> &waitingFor)
+bool ETWindowDecodeWait::await(const QStringList &pictures, int lanes, const std::function<void(Look &look)> &start)
 {
+    // Cancelled before, maybe while an earlier step showed the box.
+    if (m_box && m_box->wasCanceled())
+        m_cancelled = true;
     if (m_cancelled || ETShutdown::exitRequested()) {
         m_cancelled = true;
         return false;
     }
     QEventLoop loop;
-    bool answered = false;
-    start([&answered, &loop] {
-        answered = true;
-        loop.quit();
-    });
-    if (answered)
-        return true;
-
-    QTimer patience;
-    patience.setSingleShot(true);
-    bool named = false;
-    QObject::connect(&patience, &QTimer::timeout, &loop, [this, &named, &waitingFor] {
-        const QString name = waitingFor();
-        if (name.isEmpty())
-            return;
-        named = true;
-        if (m_noteHandler)
-            m_noteHandler(noAnswerText(name));
-    });
+    Look::Reading reading(this, &loop, pictures, lanes);
+    if (m_box)
+        m_box->setMaximum(int(pictures.size()));
+    Look look(&reading);
     // A wait begun by an event the wait handles ends before the one it interrupted.
     QEventLoop *const outer = std::exchange(m_loop, &loop);
-    patience.start(patienceMs());
-    // Ends at once, too, when the application is quitting.
-    loop.exec();
+    if (!m_cancelled)
+        start(look);
+    if (!reading.done && !m_cancelled) {
+        reading.nameTheWaiting();
+        // Ends at once, too, when the application is quitting.
+        loop.exec();
+    }
     m_loop = outer;
-    patience.stop();
+    reading.patience.stop();
     if (m_cancelled && m_loop)
         m_loop->quit();
-    if (named && m_noteHandler)
-        m_noteHandler(QString());
-    if (!answered)
+    if (reading.named >= 0)
+        note(QString());
+    if (!reading.done)
         m_cancelled = true;
-    return answered;
+    return reading.done;
+}
+
+bool ETWindowDecodeWait::awaitFacts(const QList<ETImage *> &photos)
+{
+    // Those not known yet, in the order the look reads them.
+    QList<ETImage *> unknown;
+    QStringList names;
+    QHash<const ETImage *, qsizetype> places;
+    for (ETImage *photo : photos) {
+        if (!photo || places.contains(photo) || ETPhotoLooks::factsKnown(photo))
+            continue;
+        places.insert(photo, unknown.size());
+        unknown.append(photo);
+        names.append(photo->customerFileName());
+    }
+    if (unknown.isEmpty())
+        return true;
+    // Read by a few looks at once, each every so many of them, so that the pictures read at a
+    // time are neighbours in their order.
+    const qsizetype lanes = std::min<qsizetype>(std::max(1, ETPhotoLooks::measureLanes()), unknown.size());
+    QList<QList<ETImage *>> lists(lanes);
+    for (qsizetype i = 0; i < unknown.size(); ++i)
+        lists[i % lanes].append(unknown.at(i));
+    // The looks' answers go with it.
+    QObject context;
+    return await(names, int(lanes), [&](Look &look) {
+        auto looking = std::make_shared<qsizetype>(lanes);
+        for (const QList<ETImage *> &list : std::as_const(lists)) {
+            ETPhotoLooks::instance()->whenFactsKnown(
+                list, &context,
+                [&look, looking] {
+                    if (--*looking == 0)
+                        look.done();
+                },
+                [&look, &places](const ETImage *photo) { look.answered(places.value(photo, -1)); });
+        }
+    });
 }
 
 QString ETWindowDecodeWait::noAnswerText(const QString &pictureName)

@@ -2,20 +2,27 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
+class ETImage;
 class ETImageMetaData;
+class ETUserProgress;
 class QEventLoop;
 
+// The one wait of the window's thread for looks at pictures' files made away from it
+// (decodes, facts, measures, copies): the window's thread handles its events until the look
+// has ended, so that a share that does not answer holds up nothing but the work that waits
+// for it. A picture whose reading keeps the wait past the patience is named through the note
+// handler while it does — of the pictures read at the time, the one read longest —, and the
+// note goes once it has answered; cancel() ends the wait at once. A look whose wait ended is
+// left to itself: its answers go nowhere.
+//
 // While one lives on the window's thread, the direct decodes asked there (ETImageCache's
-// mode 5) run on a thread of their own, and the window's thread handles its events until the
-// picture has come, as it does for other looks at pictures through await(): a share that does
-// not answer holds up nothing but the work that waits for it. A picture that keeps the wait
-// past the patience is named through the note handler; cancel() ends the wait at once. A
-// decode whose wait ended is left to itself: its answer goes nowhere. Made on any other
-// thread, or in a run without widgets, it does nothing: the decodes there run where they are
-// asked, as ever.
+// mode 5) run through it (decode()). Made on any other thread, or in a run without widgets,
+// it is not in effect: the work there runs where it is asked, as ever, and nothing is to be
+// awaited through it.
 class ETWindowDecodeWait
 {
 public:
@@ -29,10 +36,16 @@ public:
     // Whether the one in effect on the calling thread ended a wait without a picture: what was
     // made since lacks a picture it should show, and no picture was found unreadable.
     static bool cancelledHere();
+    // Whether it waits on this thread (the window's, with widgets).
+    bool isInEffect() const { return m_inEffect; }
 
-    // Told the text that names the picture once its decode has kept the wait past the
-    // patience, and an empty text once that decode has answered.
+    // Told the text that names the picture once its reading has kept the wait past the
+    // patience, and an empty text once that picture has answered.
     void setNoteHandler(std::function<void(const QString &note)> handler);
+    // Shows the waits in the box from now on: its label (`label` while no picture is named),
+    // its value counting the pictures answered, its cancel ending the wait. The box outlives
+    // the wait.
+    void showIn(ETUserProgress *box, const QString &label);
     // Ends the wait under way at once, and every one to come, without a picture.
     void cancel();
     // Whether a wait ended without its picture: cancelled, or the program is to end.
@@ -44,13 +57,33 @@ public:
     QImage decode(const QString &pictureName, std::function<QImage(ETImageMetaData *record)> work,
                   ETImageMetaData *record);
 
-    // Starts a look through `start` and handles the window's events until the look calls
-    // `done` on the window's thread (at once, too); once the patience has run out, the picture
-    // `waitingFor` names then (none when empty) is named. `done` is never to be called after
-    // this has returned: the look answers through a context of the caller's that goes with
-    // the wait. False when the wait was cancelled.
-    bool await(const std::function<void(std::function<void()> done)> &start,
-               const std::function<QString()> &waitingFor);
+    // What a look tells its wait, on the window's thread: never after the wait has returned
+    // (the look answers through a context of the caller's that goes with the wait).
+    class Look
+    {
+    public:
+        // The look has answered the picture at that place among those it reads.
+        void answered(qsizetype index);
+        // The look has ended (at once, too).
+        void done();
+
+    private:
+        friend class ETWindowDecodeWait;
+        struct Reading;
+        explicit Look(Reading *reading)
+            : m_reading(reading)
+        {
+        }
+        Reading *m_reading;
+    };
+    // Starts a look through `start` and handles the window's events until the look is done.
+    // The look reads the pictures named, in their order, `lanes` at a time: it begins the next
+    // one whenever it has answered one. False when the wait was cancelled.
+    bool await(const QStringList &pictures, int lanes, const std::function<void(Look &look)> &start);
+    // Waits until the facts of the photos (their sizes, turns and capture times) are known,
+    // read away from the window's thread by as many looks at once as measures are taken on
+    // (ETPhotoLooks); true at once when they are. False when the wait was cancelled.
+    bool awaitFacts(const QList<ETImage *> &photos);
 
     // What a wait for a picture whose file does not answer shows.
     static QString noAnswerText(const QString &pictureName);
@@ -61,10 +94,14 @@ public:
     static void setPatienceForTests(int milliseconds);
 
 private:
+    void note(const QString &text);
+
     ETWindowDecodeWait *m_outer = nullptr;
     bool m_inEffect = false;
     bool m_cancelled = false;
     // The loop of the wait under way; null between waits.
     QEventLoop *m_loop = nullptr;
     std::function<void(const QString &)> m_noteHandler;
+    ETUserProgress *m_box = nullptr;
+    QString m_label;
 };

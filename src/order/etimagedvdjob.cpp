@@ -6,14 +6,12 @@
 #include "core/etxmlhelpers.h"
 #include "items/etimage.h"
 #include "items/etorderableitem.h"
-#include "items/etphotolooks.h"
 #include "items/etwindowdecodewait.h"
 #include "order/etoptimizejobimages.h"
 #include "order/etorderitem.h"
 #include "order/etdvdoptions.h"
 
-#include <QPointer>
-#include <QSet>
+#include <QList>
 
 #include <algorithm>
 
@@ -53,27 +51,9 @@ bool ETImageDvDJob::captureTimesKnown() const
     if (!wait)
         return true;
     QList<ETImage *> photos;
-    for (const ETOptimizeJobImages *job : m_imagesJobs) {
-        if (job->image())
-            photos.append(job->image());
-    }
-    // The look's answers go with it.
-    QObject context;
-    QSet<const ETImage *> answered;
-    const QList<QPointer<ETImage>> guarded(photos.cbegin(), photos.cend());
-    return wait->await(
-        [&](std::function<void()> done) {
-            ETPhotoLooks::instance()->whenFactsKnown(photos, &context, std::move(done),
-                                                     [&answered](const ETImage *photo) { answered.insert(photo); });
-        },
-        // The look reads the photos one after the other: the first not answered keeps it.
-        [&] {
-            for (const QPointer<ETImage> &photo : guarded) {
-                if (photo && !answered.contains(photo.data()) && !ETPhotoLooks::factsKnown(photo.data()))
-                    return photo->customerFileName();
-            }
-            return QString();
-        });
+    for (const ETOptimizeJobImages *job : m_imagesJobs)
+        photos.append(job->image());
+    return wait->awaitFacts(photos);
 }
 
 QString ETImageDvDJob::musicFile() const

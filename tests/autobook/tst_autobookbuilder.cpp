@@ -32,6 +32,8 @@
 #include "items/etclusterleaf.h"
 #include "items/etclusternode.h"
 #include "items/etimage.h"
+#include "items/etimagecache.h"
+#include "items/etimagecachethread.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etitemfotobook.h"
 #include "items/etitemregistry.h"
@@ -45,6 +47,7 @@
 #include "ui/etselectbooktypedialog.h"
 
 #include <QDomDocument>
+#include <QMutex>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QScopeGuard>
@@ -288,6 +291,7 @@ private slots:
     void convertedBookSendsOneCover_data();
     void convertedBookSendsOneCover();
     void cancelLeavesTheBook();
+    void shownPicturesAreNotDecodedAgain();
     void theWindowWaitsForNoPictureFile();
     void cancelWhileAPictureDoesNotAnswer();
     void rejectedDialogOffersTheBinding();
@@ -795,6 +799,31 @@ void TestAutoBookBuilder::cancelLeavesTheBook()
     QVERIFY(builder.fill());
     QCOMPARE(AutoBookFixture::snapshot(), before);
     QVERIFY(builderTopLevelSteps().isEmpty());
+}
+
+// Pictures whose thumbnails a list has shown are measured on those thumbnails when all of
+// them fit the book: the assistant decodes none of them once more.
+void TestAutoBookBuilder::shownPicturesAreNotDecodedAgain()
+{
+    const QList<ETImage *> photos = m_fixture->bursts({5, 5});
+    for (ETImage *photo : photos)
+        QVERIFY(!photo->thumbnail(4).isNull());
+    QMutex mutex;
+    QStringList decoded;
+    ETImageCacheThread::setDecodeHookForTests([&](const QString &path) {
+        const QMutexLocker lock(&mutex);
+        decoded.append(QFileInfo(path).fileName());
+    });
+    const auto unhook = qScopeGuard([] { ETImageCacheThread::setDecodeHookForTests({}); });
+    ETAutoBookBuilder builder;
+    builderTakesTenPhotos(builder, photos);
+    QVERIFY(builder.fill());
+    QVERIFY(!builder.stopped());
+    QCOMPARE(builderActiveLeaves(builder.clusterTree()), 10);
+    for (ETImage *photo : photos)
+        QVERIFY(photo->backgroundColor().isValid());
+    const QMutexLocker lock(&mutex);
+    QCOMPARE(decoded, QStringList());
 }
 
 // The assistant on pictures of a folder that does not answer, nothing of which was read before:

@@ -31,7 +31,7 @@ public:
         setPictureFileOpenHookForTests(
             [state = m_state, below = QDir::cleanPath(folder) + QLatin1Char('/'), names](const QString &path) {
                 if (path.startsWith(below))
-                    state->open(path, names.isEmpty() || names.contains(path.mid(below.size())));
+                    state->open(path, path.mid(below.size()), names.isEmpty() || names.contains(path.mid(below.size())));
             });
     }
     ~HeldPictureFiles()
@@ -60,6 +60,15 @@ public:
         {
             const std::lock_guard lock(m_state->mutex);
             m_state->released = true;
+        }
+        m_state->changed.notify_all();
+    }
+    // The same for the file of that name below the folder only.
+    void release(const QString &name)
+    {
+        {
+            const std::lock_guard lock(m_state->mutex);
+            m_state->freed.append(name);
         }
         m_state->changed.notify_all();
     }
@@ -105,7 +114,7 @@ private:
     // Shared with the hook, which a thread may still be in when this goes.
     struct State
     {
-        void open(const QString &path, bool hold)
+        void open(const QString &path, const QString &name, bool hold)
         {
             std::unique_lock lock(mutex);
             if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
@@ -117,7 +126,7 @@ private:
             if (!hold)
                 return;
             holding.append(held);
-            changed.wait(lock, [this] { return released; });
+            changed.wait(lock, [this, &name] { return released || freed.contains(name); });
             holding.removeOne(held);
         }
 
@@ -126,6 +135,7 @@ private:
         QStringList holding;
         QStringList onWindow;
         QHash<QString, int> opens;
+        QStringList freed;
         bool released = false;
     };
     std::shared_ptr<State> m_state;

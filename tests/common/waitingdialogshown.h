@@ -30,6 +30,17 @@ public:
         return false;
     }
 
+    // The waiting dialog shown now; null when none is.
+    static QProgressDialog *visible()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QProgressDialog *>(widget);
+            if (dialog && dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
+    }
+
     // Presses the dialog's Cancel as the user would.
     static void pressCancel(QProgressDialog *dialog)
     {

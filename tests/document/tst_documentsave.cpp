@@ -1,9 +1,12 @@
 #include "configtesthelpers.h"
 #include "fulldisk.h"
+#include "heldpicturefiles.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "projectfixture.h"
 #include "unprivilegedcase.h"
+#include "waitingdialogshown.h"
+#include "windowfilelooks.h"
 
 #include "core/etfilehandler.h"
 #include "core/etplatformindependent.h"
@@ -20,7 +23,9 @@
 #include "document/etundomanager.h"
 #include "items/etimage.h"
 #include "items/etimagelist.h"
+#include "items/etimagefoldercopy.h"
 #include "items/etitemregistry.h"
+#include "items/etwindowdecodewait.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "ui/etrequestercontroller.h"
@@ -30,6 +35,7 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
@@ -171,6 +177,8 @@ private slots:
     void failedSaveLeavesNoTraceInTheNames();
     void fullSideFolderIsToldAndTriedAgain_data();
     void fullSideFolderIsToldAndTriedAgain();
+    void aHeldPictureHoldsTheSaveNotTheWindow_data();
+    void aHeldPictureHoldsTheSaveNotTheWindow();
 
 private:
     ETPhotoFunModelFotoBook *placedBook();
@@ -961,6 +969,103 @@ void TestDocumentSave::fullSideFolderIsToldAndTriedAgain()
     QVERIFY(documentSaveFiles(side).contains(QStringLiteral("bild5.jpg")));
     QVERIFY(documentSaveBytes(file).contains("bild5.jpg"));
     QCOMPARE(m_frames.at(0)->image()->fileInfo().absolutePath(), QDir(side).absolutePath());
+}
+
+void TestDocumentSave::aHeldPictureHoldsTheSaveNotTheWindow_data()
+{
+    QTest::addColumn<bool>("basket");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("save, cancelled") << false << true;
+    QTest::newRow("save, answered") << false << false;
+    QTest::newRow("basket copy, cancelled") << true << true;
+    QTest::newRow("basket copy, answered") << true << false;
+}
+
+// A picture of a share that does not answer holds up the save of its book ("Speichern") or
+// the copy for the basket ("Zur Bestellung"), not the window: its file is read away from the
+// window's thread behind the waiting box, which names it. "Abbrechen" ends it at once, and
+// nobody is asked or told anything: the project file stays as it was, byte for byte, and no
+// copy is left; once the file answers, the save is the one made without a window.
+void TestDocumentSave::aHeldPictureHoldsTheSaveNotTheWindow()
+{
+    QFETCH(bool, basket);
+    QFETCH(bool, cancel);
+    ETPhotoFunModelFotoBook *book = placedBook();
+    const QString file = m_fixture->path(QStringLiteral("Urlaub.qpb"));
+    const QString side = m_fixture->path(QStringLiteral("Urlaub_qpb-Dateien"));
+    QVERIFY(book->save(QFileInfo(file)));
+    // Since then a picture of the share took the middle frame.
+    const QString share = m_fixture->path(QStringLiteral("teilen"));
+    const QString shared = ProjectFixture::writePicture(share, QStringLiteral("h01.jpg"), QSize(320, 200));
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(shared));
+    m_frames.at(1)->setETImage(photo, false, false);
+    const QByteArray before = documentSaveBytes(file);
+    const QStringList sideBefore = documentSaveFiles(side);
+    const QString copy = m_fixture->path(QStringLiteral("pool/fotobookitem.qpb"));
+    const QString copySide = m_fixture->path(QStringLiteral("pool/fotobookitem_qpb-Dateien"));
+    QVERIFY(QDir().mkpath(QFileInfo(copy).absolutePath()));
+
+    ETRequesterController::setBatchMode(false);
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    ETWindowDecodeWait::setPatienceForTests(20);
+    const auto restore = qScopeGuard([] {
+        ETWindowDecodeWait::setPatienceForTests(0);
+        ETRequesterController::clearAnswers();
+        ETRequesterController::setBatchMode(true);
+    });
+    bool saved = false;
+    QString named;
+    int ticks = 0;
+    {
+        HeldPictureFiles held(share);
+        const WindowFileLooks looks(share);
+        const HeldPictureFiles::Watch watch(held, [&] {
+            ++ticks;
+            QProgressDialog *box = WaitingDialogShown::visible();
+            if (!named.isEmpty() || !held.isHolding() || !box
+                || !box->labelText().contains(QLatin1String("antwortet nicht")))
+                return;
+            named = box->labelText();
+            if (cancel)
+                WaitingDialogShown::pressCancel(box);
+            else
+                held.release();
+        });
+        saved = basket ? book->saveCopy(QFileInfo(copy)) : book->saveOfferingRetry();
+        QCOMPARE(held.isHolding(), cancel);
+        QCOMPARE(held.openedOnWindow(), QStringList());
+        QCOMPARE(looks.paths(), QStringList());
+    }
+    // Named with the one text of the waits for pictures' files, the window's timers running.
+    QCOMPARE(named.split(QLatin1Char('\n')).first(),
+             ETWindowDecodeWait::noAnswerText(QStringLiteral("h01.jpg")).split(QLatin1Char('\n')).first());
+    QVERIFY(ticks > 1);
+    QVERIFY(!WaitingDialogShown::visible());
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QTRY_COMPARE(ETImageFolderCopy::threadsUnderWay(), 0);
+    QCOMPARE(saved, !cancel);
+    QCOMPARE(book->saveWasCancelled(), cancel);
+    QCOMPARE(book->fileInfo().absoluteFilePath(), QFileInfo(file).absoluteFilePath());
+    if (cancel) {
+        // Nothing written, nothing left: the file a copy was waiting for takes no name.
+        QCOMPARE(documentSaveBytes(file), before);
+        QCOMPARE(documentSaveFiles(side), sideBefore);
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(!QFileInfo::exists(copySide) || documentSaveFiles(copySide).isEmpty());
+        QCOMPARE(m_frames.at(1)->image(), photo);
+        return;
+    }
+    if (basket) {
+        QCOMPARE(documentSaveBytes(file), before);
+        QCOMPARE(documentSaveFiles(copySide), (QStringList{"bild0.jpg", "bild2.jpg", "h01.jpg"}));
+        QCOMPARE(documentSaveReadablePictures(copy), 3);
+        QCOMPARE(m_frames.at(1)->image(), photo);
+        return;
+    }
+    QCOMPARE(documentSaveFiles(side), (QStringList{"bild0.jpg", "bild2.jpg", "h01.jpg"}));
+    QCOMPARE(m_frames.at(1)->image()->fileInfo().absoluteFilePath(), QDir(side).absoluteFilePath(QStringLiteral("h01.jpg")));
+    QCOMPARE(m_frames.at(1)->image()->originalImage(), photo);
+    QCOMPARE(documentSaveReadablePictures(file), 3);
 }
 
 LUMO_TEST(TestDocumentSave)

@@ -30,17 +30,6 @@
 
 namespace {
 
-// The waiting box shown now, null when none is.
-QProgressDialog *openingWaitingBox()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *box = qobject_cast<QProgressDialog *>(widget);
-        if (box && box->isVisible())
-            return box;
-    }
-    return nullptr;
-}
-
 // The photo of the opened document whose file has that name; null when no area shows one.
 ETImage *openedPicture(const ETPhotoFunModel *document, const QString &name)
 {
@@ -172,7 +161,7 @@ void TestProjectOpening::heldPicturesHoldTheBookNotTheWindow()
         openSharedBook();
         // The window goes on behind its waiting box while the pictures do not answer.
         QTRY_VERIFY(held.isHolding());
-        QProgressDialog *box = openingWaitingBox();
+        QProgressDialog *box = WaitingDialogShown::visible();
         QVERIFY(box);
         QCOMPARE(box->labelText(), QStringLiteral("Lade Editor"));
         QCOMPARE(ETProjectOpening::underWay(), 1);
@@ -181,7 +170,7 @@ void TestProjectOpening::heldPicturesHoldTheBookNotTheWindow()
         held.release();
         QTRY_COMPARE(ETProjectOpening::underWay(), 0);
         QCOMPARE(application->currentModeId(), int(ModeFotoBookEditor));
-        QVERIFY(!openingWaitingBox());
+        QVERIFY(!WaitingDialogShown::visible());
         QVERIFY2(held.openedOnWindow().isEmpty(), qPrintable(held.openedOnWindow().join(QLatin1Char(' '))));
         QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
     }
@@ -340,9 +329,9 @@ void TestProjectOpening::cancelledOpeningOpensNothing()
     HeldPictureFiles held(m_shared->filePath(QStringLiteral("Reise_qpb-Dateien")));
     openSharedBook();
     QTRY_VERIFY(held.isHolding());
-    WaitingDialogShown::pressCancel(openingWaitingBox());
+    WaitingDialogShown::pressCancel(WaitingDialogShown::visible());
     QTRY_COMPARE(ETProjectOpening::underWay(), 0);
-    QTRY_VERIFY(!openingWaitingBox());
+    QTRY_VERIFY(!WaitingDialogShown::visible());
     // The pictures answer after all: nothing comes of it.
     held.release();
     QTRY_VERIFY(!held.isHolding());
@@ -364,7 +353,7 @@ void TestProjectOpening::openedAgainAfterACancelledOpening()
     HeldPictureFiles held(pictures.path());
     openSharedBook();
     QTRY_VERIFY(held.isHolding());
-    WaitingDialogShown::pressCancel(openingWaitingBox());
+    WaitingDialogShown::pressCancel(WaitingDialogShown::visible());
     QTRY_COMPARE(ETProjectOpening::underWay(), 0);
 
     openSharedBook();

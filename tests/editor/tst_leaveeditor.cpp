@@ -1,8 +1,10 @@
 #include "../document/documentfixture.h"
 #include "configtesthelpers.h"
 #include "fulldisk.h"
+#include "heldpicturefiles.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "waitingdialogshown.h"
 
 #include "catalog/etkeyaccountmanager.h"
 #include "catalog/etproductprintfun.h"
@@ -10,6 +12,7 @@
 #include "core/etconfiggeneral.h"
 #include "core/etsafefile.h"
 #include "document/etcommand.h"
+#include "document/etphotofunareageometry.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
@@ -20,11 +23,15 @@
 #include "editor/etphotofuncontrollerfotobook.h"
 #include "editor/etphotofuncontrollergift.h"
 #include "editor/etphotofundialogfactory.h"
+#include "items/etimage.h"
 #include "items/etimagediskhandlingpool.h"
+#include "items/etimagefoldercopy.h"
 #include "items/etitemcalendar.h"
 #include "items/etitemcard.h"
 #include "items/etitemfotobook.h"
 #include "items/etitemgift.h"
+#include "items/etitemregistry.h"
+#include "items/etwindowdecodewait.h"
 #include "order/etordergroup.h"
 #include "templates/ettheme.h"
 #include "templates/etthemelist.h"
@@ -35,7 +42,9 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDomDocument>
+#include <QImage>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -152,6 +161,7 @@ private slots:
     void kindChecksInFront();
     void basketCopyKeepsTheDocumentsOwnFile();
     void failedHandOverChangesNothing();
+    void orderCancelledWhileAPictureDoesNotAnswer();
     void basketCopyOnAFullDisk_data();
     void basketCopyOnAFullDisk();
     void failedSaveOffersAnotherTry();
@@ -600,6 +610,68 @@ void TestLeaveEditor::failedHandOverChangesNothing()
     QVERIFY(!book->parent());
     QCOMPARE(leaveTestEditor(4)->model(), book.data());
     QCOMPARE(book->fileInfo().fileName(), QStringLiteral("eigen.qpb"));
+}
+
+// "Zur Bestellung" of a book whose picture lies on a share that does not answer: the basket's
+// copy waits for the picture behind the waiting box, and its "Abbrechen" leaves the customer
+// in the editor with his book, without a word and with nothing in the basket or the pool;
+// once the share answers, the book goes to the basket.
+void TestLeaveEditor::orderCancelledWhileAPictureDoesNotAnswer()
+{
+    const QString share = path(QStringLiteral("teilen"));
+    QVERIFY(QDir().mkpath(share));
+    QImage pixels(64, 48, QImage::Format_RGB32);
+    pixels.fill(Qt::darkCyan);
+    QVERIFY(pixels.save(share + QStringLiteral("/h01.jpg"), "JPEG"));
+    ETPhotoFunModelFotoBook *book = m_fixture->book(2);
+    ETPhotoFunPageListModel *pages = book->pageListModel();
+    auto *frame = static_cast<ETPhotoFunImage *>(
+        pages->appendImageArea(ETPhotoFunAreaGeometry(pages->firstPage(), QRect(100, 200, 800, 600), 0)));
+    frame->setETImage(ETItemRegistry::imageForFile(QFileInfo(share + QStringLiteral("/h01.jpg"))), false, false);
+    LumoTest::writeFile(path(QStringLiteral("eigen.qpb")), "<fotobook/>");
+    book->setFileInfo(QFileInfo(path(QStringLiteral("eigen.qpb"))));
+    ETPhotoFunController *editor = leaveTestEditor(4);
+    editor->setModel(m_fixture->release(book));
+    ETUndoManager::instance()->push(new LeaveTestCommand);
+
+    ETRequesterController::setBatchMode(false);
+    ETWindowDecodeWait::setPatienceForTests(20);
+    const auto restore = qScopeGuard([] {
+        ETWindowDecodeWait::setPatienceForTests(0);
+        ETRequesterController::setBatchMode(true);
+    });
+    ETProgramMode basket(5);
+    // Not saved: straight to the order.
+    ETRequesterController::queueAnswer(ETRequesterController::No);
+    bool cancelled = false;
+    {
+        HeldPictureFiles held(share);
+        const HeldPictureFiles::Watch watch(held, [&] {
+            QProgressDialog *box = WaitingDialogShown::visible();
+            if (!cancelled && held.isHolding() && box && box->labelText().contains(QLatin1String("h01.jpg"))) {
+                cancelled = true;
+                WaitingDialogShown::pressCancel(box);
+            }
+        });
+        QVERIFY(!editor->mayLeaveTo(&basket));
+        QVERIFY(held.isHolding());
+        QCOMPARE(held.openedOnWindow(), QStringList());
+    }
+    QVERIFY(cancelled);
+    QTRY_COMPARE(ETImageFolderCopy::threadsUnderWay(), 0);
+    QCOMPARE(leaveTestQuestions(), QStringList{QStringLiteral("save")});
+    QVERIFY(m_books->items.isEmpty());
+    QCOMPARE(editor->model(), book);
+    QVERIFY(!book->parent());
+    QCOMPARE(book->fileInfo().fileName(), QStringLiteral("eigen.qpb"));
+    QCOMPARE(poolFiles(), QStringList());
+
+    // The share answers now: the book goes to the basket.
+    ETRequesterController::clearRecordedBoxes();
+    editor->addToCart();
+    QCOMPARE(m_books->items.size(), 1);
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QCOMPARE(poolFiles(), QStringList{QStringLiteral("fotobookitem.qpb")});
 }
 
 void TestLeaveEditor::expiredThemeIsRefused()

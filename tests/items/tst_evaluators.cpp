@@ -754,13 +754,14 @@ void TestEvaluators::measuredBeforehandRatesAlike()
         QVERIFY(pixels.sharpness && pixels.lightnessBucket == 16 && pixels.saturation && pixels.copySide == 3);
         asked.append({leaf->picture(), pixels});
     }
-    int told = 0;
+    // Each photo is told once, as its measure comes.
+    QList<qsizetype> told;
     ETPhotoLooks::instance()->measure(asked, this, [&](qsizetype index, const ETPictureMeasures &measures) {
-        QCOMPARE(index, qsizetype(told));
+        QVERIFY(!told.contains(index));
         leaves.at(index)->setMeasures(measures);
-        ++told;
+        told.append(index);
     });
-    QTRY_COMPARE(told, 4);
+    QTRY_COMPARE(told.size(), 4);
     EvaluatorsDecodes decodes;
     const QList<ETClusterLeaf *> measuredRanked = rating.rank(measuredTree.get());
     QCOMPARE(decodes.total(), 0);

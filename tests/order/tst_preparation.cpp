@@ -144,6 +144,7 @@ private slots:
     void heldPictureIsWaitedForAwayFromTheWindow();
     void cancelWhileAPictureIsHeld_data();
     void cancelWhileAPictureIsHeld();
+    void theWaitNamesThePictureThatKeepsItNow();
 
 private:
     void setUpPrintBasket();
@@ -914,6 +915,51 @@ void TestPreparation::cancelWhileAPictureIsHeld()
     QVERIFY(job->isPrepared());
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
     QCOMPARE(m_fixture->pool().entryList({QStringLiteral("*.jpg")}, QDir::Files).size(), 1);
+}
+
+// The image DVD's capture-time sort reads several pictures in one wait: the picture named is
+// the one that keeps the wait now, not the first one that kept it, and no longer once it
+// has answered.
+void TestPreparation::theWaitNamesThePictureThatKeepsItNow()
+{
+    ETDVDOptions options;
+    QCOMPARE(options.sortOrder(), int(ETDVDOptions::ByCaptureDate));
+    ETImageDvDJob dvd(&options);
+    QList<ETOptimizeJobImages *> jobs;
+    QStringList names;
+    for (const QString &name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}) {
+        ETImage *photo = m_fixture->photo(name, PreparationFixture::cornerPicture(QSize(60, 40)));
+        QVERIFY(photo);
+        names.append(photo->customerFileName());
+        auto *job = new ETOptimizeJobImages(nullptr, photo);
+        job->addEntry(1, m_fixture->product(QStringLiteral("10x15")), true, 1, 0);
+        jobs.append(job);
+        dvd.addImagesJob(job);
+    }
+    const auto cleanUp = qScopeGuard([&jobs] { qDeleteAll(jobs); });
+
+    const PreparationFixture::WithWindow window;
+    ETWindowDecodeWait::setPatienceForTests(20);
+    const auto patience = qScopeGuard([] { ETWindowDecodeWait::setPatienceForTests(0); });
+    HeldPictureFiles held(m_fixture->photoFolder(), {QStringLiteral("a.jpg"), QStringLiteral("c.jpg")});
+    ETWindowDecodeWait wait;
+    QStringList notes;
+    wait.setNoteHandler([&notes](const QString &note) { notes.append(note); });
+    const QString first = ETWindowDecodeWait::noAnswerText(names.at(0));
+    const QString last = ETWindowDecodeWait::noAnswerText(names.at(2));
+    {
+        // "a.jpg" answers once named, "b.jpg" at once, "c.jpg" once named in its turn.
+        const HeldPictureFiles::Watch watch(held, [&] {
+            if (notes == QStringList{first})
+                held.release(QStringLiteral("a.jpg"));
+            else if (!notes.isEmpty() && notes.last() == last)
+                held.release();
+        });
+        QVERIFY(dvd.run(false));
+    }
+    QCOMPARE(notes, (QStringList{first, QString(), last, QString()}));
+    QCOMPARE(held.openedOnWindow(), QStringList());
+    QVERIFY(!wait.isCancelled());
 }
 
 LUMO_TEST(TestPreparation)
