@@ -2,10 +2,14 @@
 
 #include "core/etcallevent.h"
 #include "core/etjob.h"
+#include "core/etmailbox.h"
+#include "core/etthreadcount.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 QPointer<ETJobThread> ETJobThread::s_instance;
@@ -14,9 +18,28 @@ namespace {
 
 QMutex s_jobThreadMutex;
 
+// The jobs on threads of their own still running, those left behind at an end included.
+ETThreadCount &jobThreadOwnThreads()
+{
+    // Never destroyed: a job left behind at the program's end may still end.
+    static auto *threads = new ETThreadCount;
+    return *threads;
+}
+
 } // namespace
 
-ETJobThread::ETJobThread(QObject *parent) : QThread(parent) {}
+struct ETJobThread::OwnThread
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+};
+
+ETJobThread::ETJobThread(QObject *parent)
+    : QThread(parent)
+    , m_handBack(std::make_shared<ETMailbox>(this))
+{
+}
 
 ETJobThread *ETJobThread::instance()
 {
@@ -47,6 +70,11 @@ void ETJobThread::resetForTests()
     s_instance = nullptr;
 }
 
+bool ETJobThread::waitForJobsLeftBehind(std::chrono::milliseconds most)
+{
+    return jobThreadOwnThreads().waitUntilNone(most);
+}
+
 ETJobThread::~ETJobThread()
 {
     shutDown();
@@ -59,6 +87,7 @@ void ETJobThread::addJob(ETJob *job)
     {
         QMutexLocker lock(&m_queueMutex);
         if (!m_stop) {
+            job->m_handBack = m_handBack;
             m_queue.append(job);
             m_condition.wakeOne();
             return;
@@ -71,19 +100,22 @@ void ETJobThread::addJob(ETJob *job)
 void ETJobThread::shutDown()
 {
     QList<ETJob *> dropped;
+    std::shared_ptr<OwnThread> own;
     {
         QMutexLocker lock(&m_queueMutex);
         dropped.swap(m_queue);
         m_stop = true;
         m_condition.wakeAll();
+        own = m_ownThread;
+    }
+    if (own) {
+        // Under its mutex, so that a wait about to begin sees the flag.
+        const std::lock_guard<std::mutex> lock(own->mutex);
+        own->changed.notify_all();
     }
     qDeleteAll(dropped);
     wait();
-}
-
-void ETJobThread::callOnProgramThread(std::function<void()> call)
-{
-    ETCallEvent::post(this, std::move(call));
+    m_handBack->close();
 }
 
 bool ETJobThread::event(QEvent *event)
@@ -109,8 +141,52 @@ void ETJobThread::run()
                 qDeleteAll(batch.begin() + i, batch.end());
                 break;
             }
-            batch.at(i)->run();
-            delete batch.at(i);
+            ETJob *job = batch.at(i);
+            if (job->readsCustomersFile()) {
+                runOnOwnThread(job);
+                continue;
+            }
+            job->run();
+            delete job;
         }
     }
+}
+
+void ETJobThread::runOnOwnThread(ETJob *job)
+{
+    static const bool guarded = [] {
+        ETThreadCount::guardTheEnd();
+        return true;
+    }();
+    Q_UNUSED(guarded);
+    const auto own = std::make_shared<OwnThread>();
+    {
+        QMutexLocker lock(&m_queueMutex);
+        if (m_stop) {
+            delete job;
+            return;
+        }
+        m_ownThread = own;
+    }
+    // From here on the job belongs to its thread, which deletes it.
+    const bool started = jobThreadOwnThreads().startDetached([job, own] {
+        job->run();
+        ETThreadCount::stayOnceTheProgramIsGone();
+        delete job;
+        {
+            const std::lock_guard<std::mutex> lock(own->mutex);
+            own->ended = true;
+        }
+        own->changed.notify_all();
+    });
+    if (started) {
+        std::unique_lock<std::mutex> lock(own->mutex);
+        own->changed.wait(lock, [this, &own] { return own->ended || m_stop; });
+    } else {
+        qWarning() << "ETJobThread: no thread of its own for a job; it runs here";
+        job->run();
+        delete job;
+    }
+    QMutexLocker lock(&m_queueMutex);
+    m_ownThread.reset();
 }

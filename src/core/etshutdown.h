@@ -9,7 +9,9 @@ class ETQuitHandler;
 // shut-down steps run, once: the readers waiting at a picture file's door are let go (no one
 // waits there from then on), the quit handlers run in the order they registered, then the job
 // thread is stopped and joined, then the run directory is removed for good. The thread
-// goes first so that no queued copy writes into the run directory after it is gone.
+// goes first so that no queued copy writes into the run directory after it is gone; a copy
+// under way in a customer's file is left behind on a thread of its own (ETJobThread), as a
+// share that does not answer may hold it for good.
 //
 // An exit request asks the program to end with an exit code. The GUI installs the handler
 // that carries it out (it closes its boxes and the main window and ends the event loop);

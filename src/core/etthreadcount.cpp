@@ -1,12 +1,26 @@
 #include "core/etthreadcount.h"
 
+#include <QCoreApplication>
+
+#include <atomic>
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include <unistd.h>
+
 namespace {
 
 thread_local bool t_threadCountDetached = false;
+
+// Set once the application object or the program's statics go.
+std::atomic_bool s_threadCountProgramGone{false};
+
+void threadCountProgramGoes()
+{
+    s_threadCountProgramGone = true;
+}
 
 } // namespace
 
@@ -42,6 +56,19 @@ bool ETThreadCount::startDetached(std::function<void()> work)
 bool ETThreadCount::onDetachedThread()
 {
     return t_threadCountDetached;
+}
+
+void ETThreadCount::guardTheEnd()
+{
+    qAddPostRoutine(&threadCountProgramGoes);
+    // Called before the static objects made so far are destroyed.
+    std::atexit(&threadCountProgramGoes);
+}
+
+void ETThreadCount::stayOnceTheProgramIsGone()
+{
+    while (s_threadCountProgramGone.load())
+        ::pause();
 }
 
 int ETThreadCount::running() const

@@ -17,6 +17,13 @@ public:
     bool startDetached(std::function<void()> work);
     // Whether the calling thread was started so: it may be left behind at the program's end.
     static bool onDetachedThread();
+    // Has the program's going noted from now on: when its application object goes, and before
+    // any static object made so far goes (what a thread left behind uses is made first).
+    static void guardTheEnd();
+    // On a thread that may have been left behind at the program's end: once the program has
+    // gone (guardTheEnd), the thread stays here until the process ends, instead of running
+    // into what has gone.
+    static void stayOnceTheProgramIsGone();
     int running() const;
     // Waits at most that long; whether none is left.
     bool waitUntilNone(std::chrono::milliseconds most);

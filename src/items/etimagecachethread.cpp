@@ -80,37 +80,18 @@ qint64 cacheThreadResidentBytes()
     return fields.size() > 1 ? fields.at(1).toLongLong() * qint64(::sysconf(_SC_PAGESIZE)) : 0;
 }
 
-// Set once the application object or the program's statics go: a decode left behind then
-// touches nothing of the program's any more.
-std::atomic_bool s_cacheThreadProgramGone{false};
-
-void cacheThreadProgramGoes()
-{
-    s_cacheThreadProgramGone = true;
-}
-
-// What the decoders use is made first, so that it goes after the guard that stops them.
+// What the decoders use is made first, so that it goes after the guard that stops them: a
+// decode left behind touches nothing of the program's once it has gone.
 void cacheThreadGuardTheEnd()
 {
     static const bool guarded = [] {
         lumoItems();
         ETImageLoader::ensureLoaders();
         ETThumbnailFactory::instance();
-        static const struct StopAtEnd {
-            ~StopAtEnd() { cacheThreadProgramGoes(); }
-        } stopAtEnd;
-        qAddPostRoutine(&cacheThreadProgramGoes);
+        ETThreadCount::guardTheEnd();
         return true;
     }();
     Q_UNUSED(guarded);
-}
-
-// A decoder that ends after the program has gone stays where it is until the process ends,
-// instead of running into what has gone.
-void cacheThreadStayOnceTheProgramIsGone()
-{
-    while (s_cacheThreadProgramGone.load())
-        ::pause();
 }
 
 // The folder of a file's path, as a key; no disk is asked.
@@ -251,7 +232,7 @@ bool ETImageCacheThread::startDetachedDecode(std::function<void()> read, std::fu
     cacheThreadGuardTheEnd();
     return s_cacheThreadDecoders.startDetached([read = std::move(read), answer = std::move(answer)] {
         read();
-        cacheThreadStayOnceTheProgramIsGone();
+        ETThreadCount::stayOnceTheProgramIsGone();
         answer();
     });
 }
@@ -493,7 +474,7 @@ QImage ETImageCacheThread::awaitJob(ETImage *photo, ETImageCacheSizeDescription 
     // A thread nobody joins that waited (the colour sorter's loader, a look-alike search) may
     // wake after the program has gone: it stays, as a decoder does.
     if (ETThreadCount::onDetachedThread())
-        cacheThreadStayOnceTheProgramIsGone();
+        ETThreadCount::stayOnceTheProgramIsGone();
     return answer->picture;
 }
 
@@ -584,7 +565,7 @@ QImage ETImageCacheThread::doJob(const ETImageCacheThreadJob &job, ETImageMetaDa
     // have been left behind in a share at the program's end: back after the program has gone,
     // it stays, as a decoder does.
     if (ETThreadCount::onDetachedThread())
-        cacheThreadStayOnceTheProgramIsGone();
+        ETThreadCount::stayOnceTheProgramIsGone();
     // Its file is being read elsewhere and does not answer: not damaged.
     if (refused)
         emit noAnswer(job.photo, job.sizeClass);
@@ -627,7 +608,7 @@ void ETImageCacheThread::decodeOn(const std::shared_ptr<Outlet> &outlet, const R
         picture = readJob(reader, job, nullptr, &asRead, &refused);
         tid.store(0);
     }
-    cacheThreadStayOnceTheProgramIsGone();
+    ETThreadCount::stayOnceTheProgramIsGone();
     const std::lock_guard<std::mutex> lock(outlet->mutex);
     // A decode left behind says nothing either.
     if (!outlet->owner)

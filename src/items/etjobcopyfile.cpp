@@ -1,7 +1,6 @@
 #include "items/etjobcopyfile.h"
 
 #include "core/etfilehandler.h"
-#include "core/etjobthread.h"
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
 #include "items/etimagedata.h"
@@ -13,8 +12,7 @@ ETJobCopyFile::ETJobCopyFile(ETImageData *imageData, ETImageDiskHandlingPool *po
       m_pool(pool),
       m_id(owner->id()),
       m_suffix(imageData->suffix()),
-      m_owner(owner),
-      m_handBack(ETJobThread::instance())
+      m_owner(owner)
 {
 }
 
@@ -32,7 +30,7 @@ bool ETJobCopyFile::run()
     if (ok) {
         // The picture belongs to the GUI thread: it learns of its copy there, if it still
         // exists by then.
-        m_handBack->callOnProgramThread([owner = m_owner] {
+        callOnProgramThread([owner = m_owner] {
             if (!owner)
                 return;
             owner->imageData()->switchToPool();
@@ -44,4 +42,9 @@ bool ETJobCopyFile::run()
         emit msg(false, 0, QStringLiteral("File Copy false"));
     }
     return ok;
+}
+
+bool ETJobCopyFile::readsCustomersFile() const
+{
+    return true;
 }

@@ -8,12 +8,12 @@
 class ETImage;
 class ETImageData;
 class ETImageDiskHandlingPool;
-class ETJobThread;
 
 // Copies a picture into the temporary pool in the background. The job keeps only the source
 // path, the picture's number and suffix and a guarded pointer to the picture: it never
 // touches the picture from the job thread, and after a successful copy the picture is
-// pointed at its pool copy on the GUI thread, if it still exists then.
+// pointed at its pool copy on the GUI thread, if it still exists then. It reads the
+// customer's file: the program's end does not wait for it.
 class ETJobCopyFile : public ETJob
 {
     Q_OBJECT
@@ -23,6 +23,7 @@ public:
     ETJobCopyFile(ETImageData *imageData, ETImageDiskHandlingPool *pool, ETImage *owner);
 
     bool run() override;
+    bool readsCustomersFile() const override;
 
     QFileInfo source() const { return m_source; }
     // The picture's file in the pool folder.
@@ -34,6 +35,4 @@ private:
     int m_id;
     QString m_suffix;
     QPointer<ETImage> m_owner;
-    // Takes the result to the GUI thread; it runs the job, so it is there while the job runs.
-    ETJobThread *m_handBack;
 };

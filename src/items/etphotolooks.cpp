@@ -4,6 +4,7 @@
 #include "core/etfilestamp.h"
 #include "core/etlogging.h"
 #include "core/etmailbox.h"
+#include "core/etthreadcount.h"
 #include "items/etimage.h"
 #include "items/etimagecache.h"
 #include "items/etimagecachethread.h"
@@ -52,6 +53,13 @@ ETPhotoLooks::~ETPhotoLooks()
 
 bool ETPhotoLooks::start(std::function<void(ETMailbox &mailbox)> look)
 {
+    // A look left behind in a file at the program's end that comes back once the program has
+    // gone stays there (ETThreadCount::stayOnceTheProgramIsGone after each read).
+    static const bool guarded = [] {
+        ETThreadCount::guardTheEnd();
+        return true;
+    }();
+    Q_UNUSED(guarded);
     try {
         std::thread([mailbox = m_mailbox, look = std::move(look)] { look(*mailbox); }).detach();
     } catch (const std::system_error &error) {
@@ -89,6 +97,7 @@ void ETPhotoLooks::lookAtStamp(ETImage *photo)
     const ETImage *key = photo;
     watch.stampUnderWay = start([this, path, guarded, key](ETMailbox &mailbox) {
         const ETFileStamp now = ETFileStamp::of(path);
+        ETThreadCount::stayOnceTheProgramIsGone();
         mailbox.post<ETCallEvent>([this, guarded, key, now] {
             if (guarded)
                 guarded->takeStamp(now);
@@ -253,6 +262,7 @@ bool ETPhotoLooks::lookAtFacts(const QList<ETImage *> &photos)
     const bool started = start([this, jobs](ETMailbox &mailbox) {
         for (const Job &job : jobs) {
             const ETImageData::Look look = ETImageData::lookAtFacts(job.entry, job.path, job.suffix);
+            ETThreadCount::stayOnceTheProgramIsGone();
             mailbox.post<ETCallEvent>([this, job, look] {
                 if (job.photo)
                     job.photo->imageData()->takeLook(look);
@@ -323,6 +333,7 @@ std::shared_ptr<std::atomic_bool> ETPhotoLooks::measure(const QList<Measuring> &
             QImage thumbnail;
             const quint64 refusals = ETPictureFileDoor::refusals();
             ETImageCacheThread::decodeForMeasures(job.decode, &midRes, &thumbnail);
+            ETThreadCount::stayOnceTheProgramIsGone();
             // Refused at the file's door as the program ends: the file is not known damaged.
             const QPointer<ETImage> photo =
                 midRes.isNull() && ETPictureFileDoor::refusals() != refusals ? QPointer<ETImage>() : job.photo;

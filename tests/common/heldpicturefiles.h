@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -53,6 +54,20 @@ public:
     {
         const std::lock_guard lock(m_state->mutex);
         return m_state->holding.contains(QDir::cleanPath(path));
+    }
+    // From now on an open lets itself go after that long, and says so (gaveUp): a test whose
+    // program waits for a held open on the window's thread after all, where no timer of the
+    // window runs, then fails instead of waiting for ever.
+    void holdAtMost(std::chrono::milliseconds most)
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->most = most;
+    }
+    // Whether an open let itself go.
+    bool gaveUp() const
+    {
+        const std::lock_guard lock(m_state->mutex);
+        return m_state->gaveUp;
     }
     // Lets the opens go on, those waiting and those to come.
     void release()
@@ -126,7 +141,8 @@ private:
             if (!hold)
                 return;
             holding.append(held);
-            changed.wait(lock, [this, &name] { return released || freed.contains(name); });
+            if (!changed.wait_for(lock, most, [this, &name] { return released || freed.contains(name); }))
+                gaveUp = true;
             holding.removeOne(held);
         }
 
@@ -137,6 +153,8 @@ private:
         QHash<QString, int> opens;
         QStringList freed;
         bool released = false;
+        std::chrono::milliseconds most = std::chrono::hours(24);
+        bool gaveUp = false;
     };
     std::shared_ptr<State> m_state;
 };

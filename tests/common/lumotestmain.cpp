@@ -7,6 +7,7 @@
 #include "browse/etfiltersearch.h"
 #include "browse/etfolderview.h"
 #include "browse/etsortimgloader.h"
+#include "core/etjobthread.h"
 #include "items/etimagecachethread.h"
 #include "ui/etselectbooktypedialog.h"
 #include "ui/etrequestercontroller.h"
@@ -31,9 +32,9 @@ std::vector<Registration> &registrations()
     return list;
 }
 
-// The decodes and searches a test class left running end before its log does: a warning of
-// theirs written into a log that has just been closed ends the process. A thread held in a
-// file for good is not waited for past half a minute.
+// The decodes, searches and copies a test class left running end before its log does: a
+// warning of theirs written into a log that has just been closed ends the process. A thread
+// held in a file for good is not waited for past half a minute.
 void waitForThreadsLeftBehind()
 {
     constexpr std::chrono::seconds most(30);
@@ -41,8 +42,10 @@ void waitForThreadsLeftBehind()
                                                int(std::chrono::milliseconds(most).count()));
     const bool searchesEnded = ETFilterSearch::waitForThreadsLeftBehind(most);
     const bool loadersEnded = ETSortImgLoader::waitForThreadsLeftBehind(most);
-    if (!decodersEnded || !searchesEnded || !loadersEnded)
-        std::fprintf(stderr, "a decode, search or colour sorter load of the test class is still under way\n");
+    const bool copiesEnded = ETJobThread::waitForJobsLeftBehind(most);
+    if (!decodersEnded || !searchesEnded || !loadersEnded || !copiesEnded)
+        std::fprintf(stderr,
+                     "a decode, search, colour sorter load or picture copy of the test class is still under way\n");
 }
 
 } // namespace

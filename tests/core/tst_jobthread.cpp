@@ -10,8 +10,11 @@
 
 #include <QSemaphore>
 
-#include <atomic>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <string_view>
 
 namespace {
 
@@ -35,10 +38,14 @@ private:
     QStringList m_events;
 };
 
+// Notes its run and its deletion; one that reads a customer's file also hands a note back.
 class RecordingJob : public ETJob
 {
 public:
-    RecordingJob(Journal &journal, const QString &name) : m_journal(journal), m_name(name) {}
+    RecordingJob(Journal &journal, const QString &name, bool customersFile = false)
+        : m_journal(journal), m_name(name), m_customersFile(customersFile)
+    {
+    }
     ~RecordingJob() override
     {
         m_journal.add(QStringLiteral("delete ") + m_name);
@@ -51,10 +58,17 @@ public:
         m_journal.add(QStringLiteral("run ") + m_name);
         if (QSemaphore *running = started.exchange(nullptr))
             running->release();
+        // Bounded, so that a thread that waits for the job after all ends the test instead of
+        // hanging it.
         if (gate)
-            gate->acquire();
+            gate->tryAcquire(1, 30000);
+        if (m_customersFile)
+            callOnProgramThread([&journal = m_journal, name = m_name] {
+                journal.add(QStringLiteral("handed back ") + name);
+            });
         return true;
     }
+    bool readsCustomersFile() const override { return m_customersFile; }
 
     // Taken by the job thread once, so the test may hand over a semaphore of its own stack.
     std::atomic<QSemaphore *> started = nullptr;
@@ -64,6 +78,7 @@ public:
 private:
     Journal &m_journal;
     QString m_name;
+    const bool m_customersFile;
 };
 
 // Queues a job that keeps the job thread busy until the gate opens; returns once it runs.
@@ -88,6 +103,7 @@ private slots:
     void jobAddedDuringBatchRunsNext();
     void shutDownDropsQueuedJobs();
     void shutDownWhileBusyNeitherHangsNorLoses();
+    void jobInACustomersFileIsLeftBehindAtTheEnd();
     void backgroundCopySwitchesToPool();
     void copyOfPictureAlreadyInPool();
     void failedCopyKeepsOriginal();
@@ -120,10 +136,13 @@ void TestJobThread::runsInQueueOrder()
     ETJobThread *thread = ETJobThread::instance();
     QVERIFY(thread->isRunning());
     QCOMPARE(thread->parent(), QCoreApplication::instance());
+    // The job that reads a customer's file, on a thread of its own, keeps its turn.
     for (const char *name : {"a", "b", "c"})
-        thread->addJob(new RecordingJob(journal, QLatin1String(name)));
-    QTRY_COMPARE(journal.events(),
-                 QStringList({"run a", "delete a", "run b", "delete b", "run c", "delete c"}));
+        thread->addJob(new RecordingJob(journal, QLatin1String(name), name == std::string_view("b")));
+    QTRY_VERIFY(journal.events().contains(QStringLiteral("handed back b")));
+    QStringList events = journal.events();
+    events.removeOne(QStringLiteral("handed back b"));
+    QCOMPARE(events, QStringList({"run a", "delete a", "run b", "delete b", "run c", "delete c"}));
 }
 
 void TestJobThread::jobAddedDuringBatchRunsNext()
@@ -209,6 +228,30 @@ void TestJobThread::shutDownWhileBusyNeitherHangsNorLoses()
         if (i + 1 < ran.size())
             QVERIFY(events.indexOf(QStringLiteral("run %1").arg(i + 1)) > deletedAt.value(ran.at(i)));
     }
+}
+
+// A job that reads a customer's file may be held there for good by a share that does not
+// answer: the end does not wait for it, while the jobs behind it are dropped as ever. Once its
+// file answers, it ends on its own thread and hands nothing back to a job thread that has gone.
+void TestJobThread::jobInACustomersFileIsLeftBehindAtTheEnd()
+{
+    Journal journal;
+    QSemaphore started, gate;
+    auto *reading = new RecordingJob(journal, QStringLiteral("reading"), true);
+    reading->started = &started;
+    reading->gate = &gate;
+    ETJobThread::instance()->addJob(reading);
+    ETJobThread::instance()->addJob(new RecordingJob(journal, QStringLiteral("queued")));
+    started.acquire();
+
+    ETJobThread::resetForTests();
+    QCOMPARE(journal.events(), QStringList({"run reading", "delete queued"}));
+    QVERIFY(!ETJobThread::waitForJobsLeftBehind(std::chrono::milliseconds(0)));
+
+    gate.release();
+    QVERIFY(ETJobThread::waitForJobsLeftBehind(std::chrono::seconds(30)));
+    QCoreApplication::processEvents();
+    QCOMPARE(journal.events(), QStringList({"run reading", "delete queued", "delete reading"}));
 }
 
 void TestJobThread::backgroundCopySwitchesToPool()

@@ -1,8 +1,12 @@
 #include "documentfixture.h"
+#include "heldpicturefiles.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 
 #include "core/etconfigeditor.h"
+#include "core/etjobthread.h"
+#include "core/etrundirectory.h"
+#include "core/etshutdown.h"
 #include "document/etcommandpage.h"
 #include "document/etmementoarea.h"
 #include "document/etphotofunimage.h"
@@ -15,6 +19,7 @@
 #include "document/etundomanager.h"
 #include "editor/etphotofuncontrollerfotobook.h"
 #include "items/etimage.h"
+#include "items/etimagecache.h"
 #include "items/etitemregistry.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateareadefinition.h"
@@ -25,6 +30,7 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -138,6 +144,7 @@ private slots:
     void layoutTurnsPicturesByRotationDifference_data();
     void layoutTurnsPicturesByRotationDifference();
     void insertImagesFillsFrames();
+    void aPictureWhoseCopyDoesNotAnswerHoldsUpNoEnd();
 
 private:
     // Pictures of each test in a folder of their own: the photo facts are kept per path.
@@ -640,6 +647,39 @@ void TestImageArea::insertImagesFillsFrames()
     QCOMPARE(a->image(), pictures.at(0));
     QCOMPARE(d->image(), pictures.at(1));
     controller->resetSelection();
+}
+
+// The picture a page takes is copied into the pool on the job thread, the first to read its
+// file here: a share that does not answer holds that copy. The program's end does not wait for
+// it; the copy that comes back once the file answers touches nothing the end removed.
+void TestImageArea::aPictureWhoseCopyDoesNotAnswerHoldsUpNoEnd()
+{
+    DocumentFixture fixture;
+    ETPhotoFunImage *frame = addFrame(fixture.book(2)->pages().at(3), QRect(0, 0, 600, 400));
+    QVERIFY(QDir(m_folder->path()).mkpath(QStringLiteral("share")));
+    const QString path = pictureFile(QStringLiteral("share/h01.jpg"), QSize(60, 40));
+    ETImage *picture = photo(path);
+    // Known before the file stops answering: the frame asks nothing of it.
+    QCOMPARE(picture->imageSize(), QSize(60, 40));
+    const QString runDirectory = ETRunDirectory::path();
+    HeldPictureFiles held(QFileInfo(path).path(), {QStringLiteral("h01.jpg")});
+    held.holdAtMost(std::chrono::seconds(30));
+
+    QCOMPARE(frame->parentPage()->insertImage(picture, frame), frame);
+    QTRY_VERIFY(held.isHolding(path));
+    ETShutdown::runSteps();
+    QVERIFY(!held.gaveUp());
+    QVERIFY(held.isHolding(path));
+    QVERIFY(!QFileInfo::exists(runDirectory));
+
+    held.release();
+    QVERIFY(ETJobThread::waitForJobsLeftBehind(std::chrono::seconds(30)));
+    QCoreApplication::processEvents();
+    QCOMPARE(held.opens(path), 1);
+    QVERIFY(!QFileInfo::exists(runDirectory));
+    QCOMPARE(picture->pictureFile(), path);
+    ETShutdown::resetForTests();
+    ETImageCache::resetForTests();
 }
 
 LUMO_TEST(TestImageArea)
