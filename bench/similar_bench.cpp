@@ -16,6 +16,7 @@
 // are encoded; every file is one of them with its own EXIF segment, and the ranked folder
 // holds hard links to the filter folder's files, so that the full run does not fill the disk.
 
+#include "benchscene.h"
 #include "benchsetup.h"
 #include "browse/etfiltercontroller.h"
 #include "browse/etimagelistmodel.h"
@@ -33,11 +34,9 @@
 #include "items/etrankinggenerator.h"
 #include "platform/jpegcodec/etexifinfo.h"
 #include "platform/jpegcodec/etexifwriter.h"
-#include "platform/jpegcodec/etjpegencoder.h"
 #include "ui/etleftsidecontroller.h"
 
 #include <QApplication>
-#include <QColor>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
@@ -60,31 +59,25 @@ constexpr int kSimilarBenchBurst = 5;
 // grain; the second exposure is a shade brighter.
 QByteArray similarBenchScene(int scene, int exposure, const QSize &size)
 {
-    QImage picture(size, QImage::Format_RGB32);
-    quint32 noise = 777u + quint32(scene * 2 + exposure);
-    const int lift = exposure * 6;
-    const QColor top = QColor::fromHsv(scene * 36, 120 + scene * 10, 250 - scene * 12);
-    const QColor bottom = QColor::fromHsv((scene * 36 + 150) % 360, 200, 60 + scene * 15);
-    const QColor shapes = QColor::fromHsv((scene * 36 + 70) % 360, 230, 220);
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        const int t = y * 256 / size.height();
-        const int r0 = (top.red() * (256 - t) + bottom.red() * t) / 256;
-        const int g0 = (top.green() * (256 - t) + bottom.green() * t) / 256;
-        const int b0 = (top.blue() * (256 - t) + bottom.blue() * t) / 256;
-        for (int x = 0; x < size.width(); ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const int grain = int(noise >> 29) + lift;
-            const bool shape = ((x / (200 + scene * 30)) + (y / (150 + scene * 20))) % 3 == 0;
-            const int r = (shape ? shapes.red() : r0) + grain;
-            const int g = (shape ? shapes.green() : g0) + grain;
-            const int b = (shape ? shapes.blue() : b0) + grain;
-            line[x] = qRgb(qMin(r, 255), qMin(g, 255), qMin(b, 255));
-        }
-    }
-    ETJpegEncoder encoder;
-    encoder.setQuality(90);
-    return encoder.encode(picture);
+    BenchSceneStyle style;
+    style.seed = 777u;
+    style.exposureLift = 6;
+    style.topSaturation = 120;
+    style.topSaturationStep = 10;
+    style.topValue = 250;
+    style.topValueStep = 12;
+    style.bottomHue = 150;
+    style.bottomSaturation = 200;
+    style.bottomValue = 60;
+    style.bottomValueStep = 15;
+    style.shapesHue = 70;
+    style.shapesSaturation = 230;
+    style.shapesValue = 220;
+    style.shapeWidth = 200;
+    style.shapeWidthStep = 30;
+    style.shapeHeight = 150;
+    style.shapeHeightStep = 20;
+    return benchCameraScene(scene, exposure, size, style);
 }
 
 bool similarBenchGenerate(const QString &folder, const QString &rankedFolder, int count, int ranked,
