@@ -90,9 +90,14 @@ QString richTextDecoded(QStringView run)
 // rebuilt from their text: what a record kept may have been changed to any markup, and
 // markup can load files (an image's source). Each cell keeps its text, escaped, and its line
 // breaks; the first of several cells is a label; a rule stays a rule. Nothing else of the
-// markup survives.
-QString richTextRebuiltRows(const QString &rows)
+// markup survives. Rows beyond the bound are cut where it lies, and the cut is shown: a box
+// that lays out megabytes of text would hold the window's thread for minutes.
+QString richTextRebuiltRows(const QString &keptRows)
 {
+    const bool cut = keptRows.size() > ETOrderRichTextBuilder::maxShownRowsLength;
+    QString rows = cut ? keptRows.left(ETOrderRichTextBuilder::maxShownRowsLength) : keptRows;
+    if (cut && rows.back().isHighSurrogate())
+        rows.chop(1);
     struct Cell
     {
         QString text;
@@ -167,6 +172,8 @@ QString richTextRebuiltRows(const QString &rows)
             rebuilt += richTextWideRow(cells.join(QString()));
         }
     }
+    if (cut)
+        rebuilt += richTextWideRow(QStringLiteral("…"));
     return rebuilt;
 }
 

@@ -41,6 +41,9 @@ public:
     // empty for no rows. The rows are rebuilt from their text, escaped: rows read back from a
     // record are data, and no markup in them (an image that loads a file) reaches the text.
     static QString table(const QString &rows);
+    // Rows read back are shown up to this length, far above the rows of an order of some
+    // hundred products; beyond it they are cut, and the cut is shown.
+    static constexpr qsizetype maxShownRowsLength = 64 * 1024;
 
 private:
     QString head(const QString &title) const;

@@ -2,6 +2,7 @@
 #include "lumotestutil.h"
 #include "filetreeutil.h"
 
+#include "order/etorderrichtextbuilder.h"
 #include "transfer/etcddeclarationrecord.h"
 
 #include <QDir>
@@ -42,6 +43,7 @@ private slots:
     void whichOrderItWas();
     void damagedRecordStillTells_data();
     void damagedRecordStillTells();
+    void hugeRowsAreShownCut();
     void registeredOrderKeepsItsFiles();
     void keptFilesAreTakenAsWritten_data();
     void keptFilesAreTakenAsWritten();
@@ -182,6 +184,26 @@ void TestCDDeclarationRecord::damagedRecordStillTells()
     QVERIFY(ETCDDeclarationRecord::records(cdRecordKeyAccount).isEmpty());
     if (link)
         QCOMPARE(FileTree::read(elsewhere.filePath(QStringLiteral("other.xml"))), content);
+}
+
+// Rows of megabytes (within the bound of a record) would be laid out in the box at the start
+// for minutes: what is shown of them is cut, and says so; the record keeps them whole.
+void TestCDDeclarationRecord::hugeRowsAreShownCut()
+{
+    const QString rows = QStringLiteral("<tr><td><b>Bestellte Produkte:</b></td><td>2 x 10x15<br></td></tr>"
+                                        "<tr><td><b>Rechnungsadresse:</b></td><td>")
+        + QStringLiteral("Erika ").repeated(2 * 1024 * 1024) + QStringLiteral("</td></tr>");
+    ETCDDeclarationRecord::noteGoingOut(cdRecordKeyAccount, cdRecordDeclaration(), rows);
+    ETCDDeclarationRecord::forgetForTests();
+    const QList<ETCDDeclarationRecord::Record> kept = ETCDDeclarationRecord::records(cdRecordKeyAccount);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().orderRows, rows);
+    // Every box and page shows kept rows through the table.
+    const QString shown = ETOrderRichTextBuilder::table(kept.first().orderRows);
+    QVERIFY2(shown.size() < 2 * ETOrderRichTextBuilder::maxShownRowsLength, qPrintable(QString::number(shown.size())));
+    QVERIFY(shown.contains(QStringLiteral("<b>Bestellte Produkte:</b></td><td>2 x 10x15</td>")));
+    QVERIFY(shown.contains(QStringLiteral("Erika Erika")));
+    QVERIFY(shown.contains(QStringLiteral("<td colspan=\"2\">…</td>")));
 }
 
 void TestCDDeclarationRecord::registeredOrderKeepsItsFiles()
