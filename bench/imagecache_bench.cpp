@@ -14,7 +14,11 @@
 // is, asked for 100 ms after the first; and how long the loader thread's end takes while a
 // decode waits for its file.
 //
-//   imagecache_bench [file-count [width height [slow-ms]]]
+// Last, a share's folder of many small pictures of which one in twenty does not answer: the
+// time and processor time until every file that answers has come, and the processor time
+// while the others wait.
+//
+//   imagecache_bench [file-count [width height [slow-ms [held-folder-count]]]]
 
 #include "benchsetup.h"
 #include "core/etplatformindependent.h"
@@ -39,7 +43,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -221,6 +229,105 @@ void cacheBenchBehindSlowOnes(const QString &source, int slowMs)
     ETItemRegistry::resetForTests();
 }
 
+double cacheBenchProcessorMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// A share's folder of small pictures of which one in twenty does not answer (held by the
+// decode hook until the end), all asked for at once as a list does: the time until every
+// file that answers has its thumbnail and the processor time the program took meanwhile, then
+// the processor time of two idle seconds while the others still wait.
+void cacheBenchManyHeld(int count)
+{
+    QTemporaryDir share;
+    QImage small(160, 120, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    const QString source = share.filePath(QStringLiteral("small.jpg"));
+    QFile sourceFile(source);
+    if (!sourceFile.open(QIODevice::WriteOnly) || sourceFile.write(ETJpegEncoder().encode(small)) <= 0) {
+        std::fprintf(stderr, "could not write the picture\n");
+        return;
+    }
+    sourceFile.close();
+    QStringList files;
+    for (int n = 0; n < count; ++n) {
+        const QString name = QStringLiteral("%1_%2.jpg").arg(n % 20 == 7 ? QStringLiteral("held") : QStringLiteral("ok"))
+                                 .arg(n, 5, 10, QLatin1Char('0'));
+        files.append(share.filePath(name));
+        if (!QFile::copy(source, files.last())) {
+            std::fprintf(stderr, "could not copy the pictures\n");
+            return;
+        }
+    }
+    auto held = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
+    auto released = std::make_shared<bool>(false);
+    ETImageCacheThread::setLimitsForTests(ETImageDecodeLimits{0, 50, 8});
+    ETImageCacheThread::resetForTests();
+    ETImageCache::resetForTests();
+    ETItemRegistry::resetForTests();
+    ETImageCacheThread::setDecodeHookForTests([held, released](const QString &path) {
+        if (!QFileInfo(path).fileName().startsWith(QLatin1String("held_")))
+            return;
+        std::unique_lock lock(held->first);
+        held->second.wait(lock, [&released] { return *released; });
+    });
+    QSet<ETImage *> waiting;
+    QEventLoop loop;
+    QList<ETImage *> photos;
+    for (const QString &file : std::as_const(files)) {
+        ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(file));
+        photos.append(photo);
+        if (QFileInfo(file).fileName().startsWith(QLatin1String("ok_")))
+            waiting.insert(photo);
+        QObject::connect(photo, &ETImage::imageDataChanged, &loop,
+                         [&waiting, &loop](ETImage *arrived, ETImageCacheSizeDescription sizeClass) {
+                             // Told that it does not answer is not having come.
+                             if (sizeClass == ETImageCacheThumbnail &&
+                                 ETImageCache::instance()->contains(arrived, ETImageCacheThumbnail) &&
+                                 waiting.remove(arrived) && waiting.isEmpty())
+                                 loop.quit();
+                         });
+    }
+    const double processorBefore = cacheBenchProcessorMs();
+    QElapsedTimer since;
+    since.start();
+    for (ETImage *photo : std::as_const(photos))
+        photo->thumbnail(2);
+    QTimer::singleShot(kCacheBenchWaitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double allMs = since.nsecsElapsed() / 1e6;
+    const double processorMs = cacheBenchProcessorMs() - processorBefore;
+    const double idleBefore = cacheBenchProcessorMs();
+    QEventLoop idle;
+    QTimer::singleShot(2000, &idle, &QEventLoop::quit);
+    idle.exec();
+    const double idleMs = cacheBenchProcessorMs() - idleBefore;
+    std::printf("%d pictures of a share, one in twenty not answering (patience 50 ms):\n", count);
+    std::printf("  every answering thumbnail in the cache after %9.1f ms, processor time %9.1f ms\n", allMs,
+                processorMs);
+    if (!waiting.isEmpty())
+        std::printf("  NOT ALL CAME: %lld of the answering pictures missing\n", qlonglong(waiting.size()));
+    std::printf("  processor time of two idle seconds while the others wait: %9.1f ms (%d reads waiting)\n", idleMs,
+                ETImageCacheThread::instance()->decodesWaitingForFiles());
+    {
+        const std::lock_guard lock(held->first);
+        *released = true;
+    }
+    held->second.notify_all();
+    ETImageCacheThread::shutDownInstance();
+    QElapsedTimer drained;
+    drained.start();
+    while (ETImageCacheThread::decodersAlive() > 0 && drained.elapsed() < kCacheBenchWaitMs)
+        QThread::msleep(10);
+    ETImageCacheThread::setDecodeHookForTests({});
+    ETImageCacheThread::setLimitsForTests({});
+    ETImageCache::resetForTests();
+    ETItemRegistry::resetForTests();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -265,6 +372,7 @@ int main(int argc, char **argv)
                 longestStall < 100 ? "met" : "MISSED");
     std::printf("  of which the %d photos and requests made at once: %.1f ms (worst of 3)\n", count, longestRequest);
     cacheBenchBehindSlowOnes(files.first(), argc > 4 ? QByteArray(argv[4]).toInt() : 2000);
+    cacheBenchManyHeld(argc > 5 ? QByteArray(argv[5]).toInt() : 2000);
     const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
     if (djpeg.isEmpty()) {
         std::printf("djpeg not found (libjpeg-turbo-progs)\n");

@@ -499,7 +499,12 @@ int ETImageCacheThread::mostWaiting() const
 
 int ETImageCacheThread::mostWaitingAtAll() const
 {
-    return 4 * mostWaiting();
+    // A share of which most files answer is read through, also where many of them hang: one
+    // more read may wait for every eight of its files that answered since the most waited.
+    int answered = 0;
+    for (const PastTheMost &past : m_pastTheMost)
+        answered += past.answered;
+    return std::min(4 * mostWaiting() + answered / 8, 64 * mostWaiting());
 }
 
 qint64 ETImageCacheThread::silentAfter(const QString &folder) const
@@ -660,7 +665,7 @@ void ETImageCacheThread::decodeEnded(quint64 id, const ETImageCacheThreadJob &jo
             // The folders held back may go on: fewer wait, or one of them has answered.
             if (waited || pastTheMost)
                 unpark(cacheThreadHeldBackKey());
-            unpark(folder);
+            unparkFolder(folder);
         }
         if (const std::shared_ptr<Answer> answer = m_awaited.take(keyOf(job))) {
             answer->given = true;
@@ -921,8 +926,9 @@ QDeadlineTimer ETImageCacheThread::moveOverdueAside()
                 // On a slow share: its other pictures are read one at a time, this one first.
                 m_slowFolders.insert(decode.folder);
                 m_answeringFolders.remove(decode.folder);
-                // One that does not answer is looked at less often, for its reads to come.
-                decode.lookAt = decode.waits ? elapsed + 2 * patience
+                // One that does not answer is looked at less often, for its reads to come, and
+                // the less often the longer it has waited (hundreds may wait in a large share).
+                decode.lookAt = decode.waits ? elapsed + std::clamp<qint64>(elapsed / 4, 2 * patience, 10000)
                                              : std::min(decode.progressAt + silent, elapsed + patience);
             } else {
                 // It does not answer. The other pictures of its folder are likely on the same
@@ -939,7 +945,7 @@ QDeadlineTimer ETImageCacheThread::moveOverdueAside()
                 ++m_waitingInFolders[decode.folder];
                 if (--m_busyFolders[decode.folder] <= 0)
                     m_busyFolders.remove(decode.folder);
-                unpark(decode.folder);
+                unparkFolder(decode.folder);
                 answerNothing(decode.job);
                 for (const ETImageCacheThreadJob &parked : m_parked.value(decode.job.path))
                     answerNothing(parked);
@@ -1011,10 +1017,7 @@ bool ETImageCacheThread::mayStart(const ETImageCacheThreadJob &job, QString *wai
         return false;
     }
     const QString folder = cacheThreadFolderOf(job.path);
-    // Once the most decodes wait, a folder not known to answer may be a share that does not
-    // either: it is tried one decode at a time, as a slow one is, so that it costs one.
-    const bool unknown = m_waitingDecodes >= mostWaiting() && !m_answeringFolders.contains(folder);
-    if (!m_slowFolders.contains(folder) && !unknown)
+    if (!readOneAtATime(folder))
         return true;
     if (m_busyFolders.contains(folder)) {
         *waitsFor = folder;
@@ -1029,61 +1032,149 @@ bool ETImageCacheThread::mayStart(const ETImageCacheThreadJob &job, QString *wai
     return true;
 }
 
+bool ETImageCacheThread::readOneAtATime(const QString &folder) const
+{
+    // Once the most decodes wait, a folder not known to answer may be a share that does not
+    // either: it is tried one decode at a time, as a slow one is, so that it costs one.
+    const bool unknown = m_waitingDecodes >= mostWaiting() && !m_answeringFolders.contains(folder);
+    return m_slowFolders.contains(folder) || unknown;
+}
+
+void ETImageCacheThread::unparkFolder(const QString &folder)
+{
+    // Held back, all of them wait together, told once.
+    if (!readOneAtATime(folder) || heldBack(folder)) {
+        unpark(folder);
+        return;
+    }
+    // Read one file at a time, the folder frees one job: the one that would go first. Taking
+    // all of a share's thousands of pictures back at every read, to park them again, would cost
+    // the whole folder at every read.
+    const auto parked = m_parked.find(folder);
+    if (parked == m_parked.end())
+        return;
+    qsizetype best = -1;
+    int bestPriority = 0;
+    quint64 bestRequest = 0;
+    for (qsizetype index = 0; index < parked->size(); ++index) {
+        const ETImageCacheThreadJob &job = parked->at(index);
+        const auto entry = m_queuedAt.constFind(keyOf(job));
+        if (entry == m_queuedAt.cend() || !entry->photo || entry->photo != job.photo)
+            continue;
+        const bool first = best < 0 || entry->priority > bestPriority ||
+                           (entry->priority == bestPriority && job.request > bestRequest);
+        // One whose file is being read waits for that read, which need not end: the folder's
+        // next one goes instead.
+        if (!first || m_busyFiles.contains(job.path))
+            continue;
+        best = index;
+        bestPriority = entry->priority;
+        bestRequest = job.request;
+    }
+    if (best < 0) {
+        // Only jobs of photos gone, or of files being read: all go back, as before.
+        unpark(folder);
+        return;
+    }
+    ETImageCacheThreadJob job = parked->takeAt(best);
+    if (parked->isEmpty())
+        m_parked.erase(parked);
+    m_queuedAt[keyOf(job)].parked = false;
+    requeue(std::move(job), bestPriority);
+}
+
+void ETImageCacheThread::requeue(ETImageCacheThreadJob job, int priority)
+{
+    QList<ETImageCacheThreadJob> &queue = m_queues[priority];
+    const auto place =
+        std::upper_bound(queue.begin(), queue.end(), job.request,
+                         [](quint64 request, const ETImageCacheThreadJob &queued) { return request < queued.request; });
+    queue.insert(place, std::move(job));
+}
+
 void ETImageCacheThread::unpark(const QString &key)
 {
     const auto parked = m_parked.find(key);
     if (parked == m_parked.end())
         return;
-    const QList<ETImageCacheThreadJob> jobs = std::move(*parked);
+    QList<ETImageCacheThreadJob> jobs = std::move(*parked);
     m_parked.erase(parked);
     // Back in their queues in the order they were asked for.
-    for (const ETImageCacheThreadJob &job : jobs) {
+    for (ETImageCacheThreadJob &job : jobs) {
         const auto entry = m_queuedAt.find(keyOf(job));
         if (entry == m_queuedAt.end() || !entry->photo || entry->photo != job.photo)
             continue;
         entry->parked = false;
-        QList<ETImageCacheThreadJob> &queue = m_queues[entry->priority];
-        const auto place = std::upper_bound(queue.begin(), queue.end(), job.request,
-                                            [](quint64 request, const ETImageCacheThreadJob &queued) {
-                                                return request < queued.request;
-                                            });
-        queue.insert(place, job);
+        requeue(std::move(job), entry->priority);
     }
 }
 
 bool ETImageCacheThread::takeNextJob(ETImageCacheThreadJob *job)
 {
+    for (int round = 0; round < 2; ++round) {
+        if (takeNextQueuedJob(job))
+            return true;
+        // Jobs parked for a file or folder that is free again, which nothing freed (the job
+        // that was to go next of a folder read one at a time went meanwhile), are looked at again.
+        QStringList free;
+        for (auto parked = m_parked.cbegin(); parked != m_parked.cend(); ++parked) {
+            const QString &key = parked.key();
+            if (key != cacheThreadHeldBackKey() && !m_busyFiles.contains(key) && !m_busyFolders.contains(key))
+                free.append(key);
+        }
+        if (free.isEmpty())
+            break;
+        for (const QString &key : std::as_const(free))
+            unparkFolder(key);
+    }
+    return false;
+}
+
+bool ETImageCacheThread::takeNextQueuedJob(ETImageCacheThreadJob *job)
+{
     for (int priority = kCacheThreadHighestPriority; priority >= kCacheThreadLowestPriority; --priority) {
         QList<ETImageCacheThreadJob> &queue = m_queues[priority];
+        // The jobs that wait aside leave the queue in one pass once it has been looked through.
+        QList<bool> leaving;
+        bool found = false;
         // The queue holds the jobs in the order they were asked for: the last request's jobs
         // end it, and go first in their order; then those of the request before.
         qsizetype end = queue.size();
-        while (end > 0) {
+        while (end > 0 && !found) {
             qsizetype first = end - 1;
             while (first > 0 && queue.at(first - 1).request == queue.at(end - 1).request)
                 --first;
-            qsizetype index = first;
-            while (index < end) {
+            for (qsizetype index = first; index < end; ++index) {
+                if (leaving.isEmpty())
+                    leaving.resize(queue.size(), false);
+                leaving[index] = true;
                 QString waitsFor;
                 if (mayStart(queue.at(index), &waitsFor)) {
-                    *job = queue.takeAt(index);
+                    *job = queue.at(index);
                     // A job of a photo deleted meanwhile leaves the entry of a newer photo alone.
                     if (job->photo && queuedPriority(*job) == priority)
                         m_queuedAt.remove(keyOf(*job));
-                    return true;
+                    found = true;
+                    break;
                 }
                 // It waits aside until that file or folder is free, so that the others are
                 // not looked through again and again.
-                if (waitsFor == cacheThreadHeldBackKey() || fileWaits(waitsFor))
-                    answerNothing(queue.at(index));
-                const auto entry = m_queuedAt.find(keyOf(queue.at(index)));
-                if (entry != m_queuedAt.end() && entry->photo == queue.at(index).photo)
+                const ETImageCacheThreadJob &waiting = queue.at(index);
+                if (waitsFor == cacheThreadHeldBackKey() || (waitsFor == waiting.path && fileWaits(waitsFor)))
+                    answerNothing(waiting);
+                const auto entry = m_queuedAt.find(keyOf(waiting));
+                if (entry != m_queuedAt.end() && entry->photo == waiting.photo)
                     entry->parked = true;
-                m_parked[waitsFor].append(queue.takeAt(index));
-                --end;
+                m_parked[waitsFor].append(waiting);
             }
             end = first;
         }
+        if (!leaving.isEmpty()) {
+            qsizetype index = 0;
+            queue.removeIf([&leaving, &index](const ETImageCacheThreadJob &) { return leaving.at(index++); });
+        }
+        if (found)
+            return true;
     }
     return false;
 }

@@ -62,8 +62,9 @@ struct ETImageDecodeLimits
     int patienceMs = 500;
     // The most decodes moved aside and still under way; past it a decode that takes long
     // keeps its lane. Once this many wait for their files, a folder whose reads do not answer
-    // is read further only while its reads answer; four times as many is the most that may
-    // wait at all, past which a decode that waits keeps its lane.
+    // is read further only while its reads answer; four times as many, and one more for every
+    // eight files of such folders that answered since, up to sixty-four times as many, is the
+    // most that may wait at all, past which a decode that waits keeps its lane.
     int mostAside = 8;
     // The program's resident memory past which no decode joins those under way; 0 takes a
     // quarter of the machine's memory, at least 1 GB.
@@ -90,8 +91,9 @@ struct ETImageDecodeLimits
 // while the program's memory stays below a ceiling, and at most so many are moved aside.
 // Once that many decodes wait for their files, a folder whose reads do not answer is read
 // further, one file at a time, only while no more of its reads started since then wait than
-// have answered, and no folder's once four times as many wait: the threads that wait for
-// files stay bounded, a share that answers nothing costs one more read, and one whose files
+// have answered, and no folder's once four times as many wait (and one more for every eight
+// of their files that answered since, up to sixty-four times as many): the threads that wait
+// for files stay bounded, a share that answers nothing costs one more read, and one whose files
 // answer keeps being read. The pictures that are not coming for now are told not to answer
 // (noAnswer, doesNotAnswer), once, and not asked for again until that changes: a view that
 // asks for them at every paint costs nothing. A folder not known to answer then takes one
@@ -318,6 +320,17 @@ private:
     bool mayStart(const ETImageCacheThreadJob &job, QString *waitsFor) const;
     // Under the queue mutex: the jobs parked for the file or folder back in their queues.
     void unpark(const QString &key);
+    // Under the queue mutex: the next job of the queues that may start; those that may not are
+    // parked where they wait.
+    bool takeNextQueuedJob(ETImageCacheThreadJob *job);
+    // Under the queue mutex: whether the folder's files are read one at a time (a share that
+    // is slow or does not answer, or one not known to answer while the most decodes wait).
+    bool readOneAtATime(const QString &folder) const;
+    // Under the queue mutex: the folder's parked jobs back in their queues, or only the one
+    // that goes first where the folder is read one file at a time.
+    void unparkFolder(const QString &folder);
+    // Under the queue mutex: the job back in the queue of that priority, in its request's place.
+    void requeue(ETImageCacheThreadJob job, int priority);
     // Under the queue mutex: drops the job from the queue of its priority or where it is parked.
     void unqueue(const ETImageCacheThreadJob &job, int priority);
     // Under the queue mutex: starts a decode of the job on a thread of its own; when no thread

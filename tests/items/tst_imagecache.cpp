@@ -606,30 +606,40 @@ void TestImageCache::aShareThatDoesNotAnswerIsAskedOnce()
 
 void TestImageCache::everyFileThatAnswersComes_data()
 {
+    QTest::addColumn<int>("count");
     QTest::addColumn<int>("mostWaiting");
     QTest::addColumn<int>("everyHangs");
     QTest::addColumn<QStringList>("comeWhileHeld");
     QTest::addColumn<QStringList>("notRead");
     const QStringList even{"h02", "h04", "h06", "h08", "h10", "h12"};
-    QTest::newRow("six that do not answer of eight that may") << 8 << 2 << even << QStringList{};
+    QTest::newRow("six that do not answer of eight that may") << 12 << 8 << 2 << even << QStringList{};
     QTest::newRow("past the most that may wait, the share's files are still read")
-        << 4 << 2 << even << QStringList{};
+        << 12 << 4 << 2 << even << QStringList{};
     QTest::newRow("at most four times the most wait at all")
-        << 1 << 2 << QStringList{"h02", "h04", "h06"} << QStringList{"h08", "h09", "h10", "h11", "h12"};
+        << 12 << 1 << 2 << QStringList{"h02", "h04", "h06"} << QStringList{"h08", "h09", "h10", "h11", "h12"};
     QTest::newRow("a share that answers nothing costs one read past the most")
-        << 4 << 1 << QStringList{} << QStringList{"h06", "h07", "h08", "h09", "h10", "h11", "h12"};
+        << 12 << 4 << 1 << QStringList{} << QStringList{"h06", "h07", "h08", "h09", "h10", "h11", "h12"};
+    // One in ten hangs: more than four times the most wait, as the files that answered since
+    // let one more wait for every eight of them.
+    QStringList answering;
+    for (int i = 1; i <= 60; ++i) {
+        if (i % 10 != 1)
+            answering.append(QStringLiteral("h%1").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    QTest::newRow("a share most of whose files answer is read through") << 60 << 1 << 10 << answering << QStringList{};
 }
 
-// A share whose odd files (or all) do not answer while the even ones answer at once, its
-// twelve pictures painted in their list again and again, a local picture after them: each
-// file that does not answer is read once and set aside, and the files after it are read one
-// at a time, so that every file that answers comes. Once as many reads wait as may, the share
-// is read further only while no more of its reads wait than answered since, and no further
-// once four times as many wait: the files not read then wait with them. Every picture that is
-// not coming is shown as not answering, and the local picture still comes. Once the share
-// answers, every picture comes, each file read once.
+// A share whose odd files (or some, or all) do not answer while the others answer at once,
+// its pictures painted in their list again and again, a local picture after them: each file
+// that does not answer is read once and set aside, and the files after it are read one at a
+// time, so that every file that answers comes. Once as many reads wait as may, the share is
+// read further only while no more of its reads wait than answered since, and no further once
+// four times as many wait (one more for every eight that answered since): the files not read
+// then wait with them. Every picture that is not coming is shown as not answering, and the
+// local picture still comes. Once the share answers, every picture comes, each file read once.
 void TestImageCache::everyFileThatAnswersComes()
 {
+    QFETCH(int, count);
     QFETCH(int, mostWaiting);
     QFETCH(int, everyHangs);
     QFETCH(QStringList, comeWhileHeld);
@@ -640,7 +650,7 @@ void TestImageCache::everyFileThatAnswersComes()
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("share")));
     QStringList names;
     QList<ETImage *> photos;
-    for (int i = 1; i <= 12; ++i) {
+    for (int i = 1; i <= count; ++i) {
         names.append(QStringLiteral("h%1").arg(i, 2, 10, QLatin1Char('0')));
         const QString file = PhotoFixture::writePicture(*m_dir, QStringLiteral("share/%1.jpg").arg(names.last()),
                                                         PhotoFixture::markedPicture({160, 120}, Qt::red));
