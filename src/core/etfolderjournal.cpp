@@ -833,8 +833,16 @@ bool ETFolderJournal::finish()
     const QSet<QString> foreign = foreignNames(m_entries);
     QStringList gone;
     for (const Entry &entry : std::as_const(m_entries)) {
-        if (entry.kind == Entry::Aside && !foreign.contains(entry.spare) && proven(entry.spare, entry, m_hold)
-            && ETSafeFile::removeName(entry.spare) == 0)
+        if (entry.kind != Entry::Aside || foreign.contains(entry.spare))
+            continue;
+        if (!proven(entry.spare, entry, m_hold)) {
+            // A spare the run cannot prove its own any more stays, and is named: a FAT through
+            // FUSE gives a file another time once it is renamed.
+            if (const FileId spare = fileAt(entry.spare); spare.known)
+                tellSpareLeft(entry, spare);
+            continue;
+        }
+        if (ETSafeFile::removeName(entry.spare) == 0)
             gone.append(entry.spare);
     }
     if (!m_hold.isEmpty() && clearHold(m_hold, heldNames(m_entries)))
@@ -925,6 +933,16 @@ bool ETFolderJournal::proven(const QString &path, const Entry &entry, const QStr
     return contentOf(-1, path, entry.file, &size, &digest) && size == entry.proof.size && digest == entry.proof.digest;
 }
 
+void ETFolderJournal::tellSpareLeft(const Entry &entry, const FileId &spare)
+{
+    // Its inode may still be the earlier file's, with what proves it gone or its time changed.
+    folderJournalTell((spare.sameInode(entry.file)
+                           ? QStringLiteral("%1 may be the earlier file of %2 that was kept aside, which the run "
+                                            "cannot prove; it is left as it is")
+                           : QStringLiteral("%1 is not the earlier file of %2 that was kept aside; it is left as it is"))
+                          .arg(entry.spare, entry.path));
+}
+
 bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QString &hold, ETWriteFailure *unsynced)
 {
     const QSet<QString> foreign = foreignNames(entries);
@@ -965,12 +983,7 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QStri
         if (!spare.known)
             continue;
         if (!proven(it->spare, *it, hold)) {
-            // Its inode and time may still be the earlier file's, with what proves it gone.
-            folderJournalTell((spare.is(it->file)
-                                   ? QStringLiteral("%1 may be the earlier file of %2 that was kept aside, which the run "
-                                                    "cannot prove; it is left as it is")
-                                   : QStringLiteral("%1 is not the earlier file of %2 that was kept aside; it is left as it is"))
-                                  .arg(it->spare, it->path));
+            tellSpareLeft(*it, spare);
             // The earlier file is not back under its name: the journal stays, and with it what
             // a later run needs to put it back once it can.
             if (!done && !fileAt(it->path).is(it->file))

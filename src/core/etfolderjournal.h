@@ -187,6 +187,8 @@ private:
     // Whether the name still names the file of the entry, by the entry's proof; `hold` is the
     // hold folder of the run that noted it, empty where there is none.
     static bool proven(const QString &path, const Entry &entry, const QString &hold);
+    // The log names the spare of the entry, the file `spare`, as left where it is.
+    static void tellSpareLeft(const Entry &entry, const FileId &spare);
 
     bool note(const Entry &entry, int handle = -1);
     // Writes the entry's line at the journal's end; false with errno set.

@@ -99,6 +99,40 @@ void expectLeftAsNotTheRuns(const QString &tail)
                                                               .arg(tail)));
 }
 
+// The file system below the folder gives no second names, as FAT does (till the test's fault is
+// taken away).
+void giveNoSecondNames(const QString &folder)
+{
+    ETSafeFile::Fault fault{folder + QLatin1Char('/'), -1};
+    fault.withoutHardLinks = true;
+    ETSafeFile::setFaultForTests(fault);
+}
+
+// The run keeps the earlier order aside and puts its own ("neue Bestellung") in its place, as
+// a batch run does. The spare's path; empty where a step failed.
+QString replacedAside(ETFolderJournal &run, const QString &order)
+{
+    int keepError = 0;
+    const QString spare = run.noteTarget(order) ? ETSafeFile::keepAside(order, &keepError, &run) : QString();
+    QFile made(order + QStringLiteral(".neu"));
+    const QByteArray bytes = "neue Bestellung";
+    if (spare.isEmpty() || !made.open(QIODevice::WriteOnly | QIODevice::NewOnly) || made.write(bytes) != bytes.size()
+        || !made.flush() || !run.noteMade(order, made.handle())
+        || ::rename(QFile::encodeName(made.fileName()).constData(), QFile::encodeName(order).constData()) != 0)
+        return {};
+    return spare;
+}
+
+// The file shows a later time, as a FAT through FUSE shows a file once its name changed.
+bool showsLater(const QString &path)
+{
+    struct stat kept {};
+    if (::stat(QFile::encodeName(path).constData(), &kept) != 0)
+        return false;
+    const struct timespec later[] = {kept.st_atim, {kept.st_mtim.tv_sec + 2, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), later, 0) == 0;
+}
+
 } // namespace
 
 // What the next run makes of the journal a killed run left in its folder.
@@ -132,6 +166,7 @@ private slots:
     void aFileSystemWithoutModesTakesTheRun();
     void anEarlierFileNotBackKeepsTheJournal_data();
     void anEarlierFileNotBackKeepsTheJournal();
+    void aSpareTheRunCannotProveIsNamed();
     void aHoldFolderThatCannotGoWaits_data();
     void aHoldFolderThatCannotGoWaits();
     void oneRunAtATime();
@@ -835,9 +870,10 @@ void TestFolderJournal::anEarlierFileNotBackKeepsTheJournal_data()
     QTest::addColumn<bool>("madeTold");
     QTest::newRow("the hold folder removed since")
         << false << "may be the earlier file of .*/order\\.txt that was kept aside, which the run cannot prove" << true;
-    // As a FAT through FUSE may show another time once the name changed.
+    // As a FAT through FUSE shows another time once the name changed: its inode is still the
+    // earlier file's.
     QTest::newRow("without second names, another time of the spare since")
-        << true << "is not the earlier file of .*/order\\.txt that was kept aside" << false;
+        << true << "may be the earlier file of .*/order\\.txt that was kept aside, which the run cannot prove" << false;
 }
 
 // A killed run had kept the earlier order aside and put its own in place. Where the spare
@@ -851,11 +887,8 @@ void TestFolderJournal::anEarlierFileNotBackKeepsTheJournal()
     QFETCH(bool, madeTold);
     QTemporaryDir dir;
     const auto noFault = qScopeGuard([] { ETSafeFile::setFaultForTests(std::nullopt); });
-    if (withoutSecondNames) {
-        ETSafeFile::Fault fault{dir.path() + QLatin1Char('/'), -1};
-        fault.withoutHardLinks = true;
-        ETSafeFile::setFaultForTests(fault);
-    }
+    if (withoutSecondNames)
+        giveNoSecondNames(dir.path());
     const QString order = dir.filePath(QStringLiteral("order.txt"));
     QVERIFY(LumoTest::writeFile(order, "frühere Bestellung"));
     QString spare;
@@ -863,22 +896,11 @@ void TestFolderJournal::anEarlierFileNotBackKeepsTheJournal()
         ETFolderJournal killed;
         QString error;
         QVERIFY2(killed.begin(dir.path(), &error), qPrintable(error));
-        QVERIFY(killed.noteTarget(order));
-        int keepError = 0;
-        spare = ETSafeFile::keepAside(order, &keepError, &killed);
+        spare = replacedAside(killed, order);
         QVERIFY(!spare.isEmpty());
-        QFile made(order + QStringLiteral(".neu"));
-        QVERIFY(made.open(QIODevice::WriteOnly | QIODevice::NewOnly));
-        QCOMPARE(made.write("neue Bestellung"), 15);
-        QVERIFY(made.flush());
-        QVERIFY(killed.noteMade(order, made.handle()));
-        QCOMPARE(::rename(QFile::encodeName(made.fileName()).constData(), QFile::encodeName(order).constData()), 0);
     }
     if (withoutSecondNames) {
-        struct stat kept {};
-        QCOMPARE(::stat(QFile::encodeName(spare).constData(), &kept), 0);
-        const struct timespec later[] = {kept.st_atim, {kept.st_mtim.tv_sec + 2, 0}};
-        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(spare).constData(), later, 0), 0);
+        QVERIFY(showsLater(spare));
     } else {
         QVERIFY(QDir(holdFolderOf(dir.path())).removeRecursively());
     }
@@ -908,6 +930,30 @@ void TestFolderJournal::anEarlierFileNotBackKeepsTheJournal()
     QVERIFY2(later.begin(dir.path(), &error), qPrintable(error));
     QCOMPARE(folderFiles(dir.path()), (FolderFiles{{QStringLiteral("order.txt"), "frühere Bestellung"}}));
     QVERIFY(later.takeBack());
+}
+
+// A run that got its order in place where the file system gives no second names, and shows
+// the earlier order kept aside with another time once it was renamed (a FAT through FUSE):
+// the spare it cannot prove its own stays, and the log names it.
+void TestFolderJournal::aSpareTheRunCannotProveIsNamed()
+{
+    QTemporaryDir dir;
+    const auto noFault = qScopeGuard([] { ETSafeFile::setFaultForTests(std::nullopt); });
+    giveNoSecondNames(dir.path());
+    const QString order = dir.filePath(QStringLiteral("order.txt"));
+    QVERIFY(LumoTest::writeFile(order, "frühere Bestellung"));
+    ETFolderJournal run;
+    QString error;
+    QVERIFY2(run.begin(dir.path(), &error), qPrintable(error));
+    const QString spare = replacedAside(run, order);
+    QVERIFY(!spare.isEmpty());
+    QVERIFY(showsLater(spare));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^.*/order\\.txt\\.[A-Za-z0-9]{6} may be the earlier "
+                                                                         "file of .*/order\\.txt that was kept aside, which "
+                                                                         "the run cannot prove; it is left as it is$")));
+    QVERIFY(run.finish());
+    QCOMPARE(folderFiles(dir.path()), (FolderFiles{{QStringLiteral("order.txt"), "neue Bestellung"},
+                                                   {QFileInfo(spare).fileName(), "frühere Bestellung"}}));
 }
 
 void TestFolderJournal::aHoldFolderThatCannotGoWaits_data()
