@@ -420,7 +420,7 @@ bool ETFolderJournal::followUp(QString *error)
     // spares is still there: nothing of a run that did not end is left then. Only once a spare
     // or a second name it held has gone must the run be finished instead.
     const bool done = state == kFolderJournalDone && std::any_of(entries.cbegin(), entries.cend(), [&](const Entry &entry) {
-        if (entry.kind == Entry::Aside && !foreign.contains(entry.spare) && !fileAt(entry.spare).is(entry.file))
+        if (entry.kind == Entry::Aside && !foreign.contains(entry.spare) && !stillNoted(fileAt(entry.spare), entry))
             return true;
         return entry.proof.kind == Proof::Held
             && (hold.isEmpty() || !fileAt(hold + QLatin1Char('/') + QString::number(entry.proof.number)).known);
@@ -906,10 +906,17 @@ QSet<QString> ETFolderJournal::foreignNames(const QList<Entry> &entries)
     return foreign;
 }
 
+bool ETFolderJournal::stillNoted(const FileId &there, const Entry &entry)
+{
+    // Bytes prove what the time would: a file system that gives a file another time once it
+    // is renamed (a FAT through FUSE) keeps its inode and bytes.
+    return entry.proof.kind == Proof::Bytes && entry.proof.withBytes ? there.sameInode(entry.file) : there.is(entry.file);
+}
+
 bool ETFolderJournal::proven(const QString &path, const Entry &entry, const QString &hold)
 {
     const FileId there = fileAt(path);
-    if (!there.is(entry.file))
+    if (!stillNoted(there, entry))
         return false;
     switch (entry.proof.kind) {
     case Proof::Held:
@@ -949,14 +956,14 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QStri
     QStringList targets;
     // What the run made under each name, and the earlier files it kept aside of each.
     QHash<QString, QList<Entry>> made;
-    QHash<QString, QList<FileId>> earlier;
+    QHash<QString, QList<Entry>> earlier;
     for (const Entry &entry : entries) {
         if (entry.kind == Entry::Target || entry.kind == Entry::Made)
             targets.append(entry.path);
         if (entry.kind == Entry::Made && entry.file.known)
             made[entry.path].append(entry);
         if (entry.kind == Entry::Aside)
-            earlier[entry.path].append(entry.file);
+            earlier[entry.path].append(entry);
     }
     // The name still names a file the run made under it.
     const auto runsOwn = [&made, &hold](const QString &path) {
@@ -986,7 +993,7 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QStri
             tellSpareLeft(*it, spare);
             // The earlier file is not back under its name: the journal stays, and with it what
             // a later run needs to put it back once it can.
-            if (!done && !fileAt(it->path).is(it->file))
+            if (!done && !stillNoted(fileAt(it->path), *it))
                 whole = false;
             continue;
         }
@@ -1012,10 +1019,10 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QStri
                 continue;
             looked.insert(entry.path);
             const FileId there = fileAt(entry.path);
-            const QList<FileId> before = earlier.value(entry.path);
+            const QList<Entry> before = earlier.value(entry.path);
             // Gone, or the earlier file back in its place.
             if (!there.known
-                || std::any_of(before.cbegin(), before.cend(), [&there](const FileId &one) { return one.is(there); }))
+                || std::any_of(before.cbegin(), before.cend(), [&there](const Entry &one) { return stillNoted(there, one); }))
                 continue;
             if (runsOwn(entry.path))
                 remove(entry.path);

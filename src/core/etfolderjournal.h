@@ -187,6 +187,9 @@ private:
     // Whether the name still names the file of the entry, by the entry's proof; `hold` is the
     // hold folder of the run that noted it, empty where there is none.
     static bool proven(const QString &path, const Entry &entry, const QString &hold);
+    // Whether the file there is the one the entry noted, by its inode and time, or by its inode
+    // alone where its bytes prove it.
+    static bool stillNoted(const FileId &there, const Entry &entry);
     // The log names the spare of the entry, the file `spare`, as left where it is.
     static void tellSpareLeft(const Entry &entry, const FileId &spare);
 

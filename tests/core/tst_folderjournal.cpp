@@ -133,6 +133,13 @@ bool showsLater(const QString &path)
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), later, 0) == 0;
 }
 
+// Writes the bytes into the file in place, keeping its inode.
+bool writtenInto(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.write(bytes) == bytes.size() && file.resize(bytes.size());
+}
+
 } // namespace
 
 // What the next run makes of the journal a killed run left in its folder.
@@ -166,7 +173,8 @@ private slots:
     void aFileSystemWithoutModesTakesTheRun();
     void anEarlierFileNotBackKeepsTheJournal_data();
     void anEarlierFileNotBackKeepsTheJournal();
-    void aSpareTheRunCannotProveIsNamed();
+    void aSpareIsProvedByItsBytes_data();
+    void aSpareIsProvedByItsBytes();
     void aHoldFolderThatCannotGoWaits_data();
     void aHoldFolderThatCannotGoWaits();
     void oneRunAtATime();
@@ -870,9 +878,8 @@ void TestFolderJournal::anEarlierFileNotBackKeepsTheJournal_data()
     QTest::addColumn<bool>("madeTold");
     QTest::newRow("the hold folder removed since")
         << false << "may be the earlier file of .*/order\\.txt that was kept aside, which the run cannot prove" << true;
-    // As a FAT through FUSE shows another time once the name changed: its inode is still the
-    // earlier file's.
-    QTest::newRow("without second names, another time of the spare since")
+    // Written into since: its inode is still the earlier file's, its bytes are not.
+    QTest::newRow("without second names, the spare written into since")
         << true << "may be the earlier file of .*/order\\.txt that was kept aside, which the run cannot prove" << false;
 }
 
@@ -899,8 +906,9 @@ void TestFolderJournal::anEarlierFileNotBackKeepsTheJournal()
         spare = replacedAside(killed, order);
         QVERIFY(!spare.isEmpty());
     }
+    const QByteArray spareBytes = withoutSecondNames ? QByteArray("frühere Bestellung, geändert") : "frühere Bestellung";
     if (withoutSecondNames) {
-        QVERIFY(showsLater(spare));
+        QVERIFY(writtenInto(spare, spareBytes));
     } else {
         QVERIFY(QDir(holdFolderOf(dir.path())).removeRecursively());
     }
@@ -919,41 +927,73 @@ void TestFolderJournal::anEarlierFileNotBackKeepsTheJournal()
                             .arg(QFileInfo(dir.path()).canonicalFilePath()));
     }
     QCOMPARE(FileTree::read(dir.filePath(ETFolderJournal::fileName())), journal);
-    QCOMPARE(FileTree::read(spare), QByteArray("frühere Bestellung"));
+    QCOMPARE(FileTree::read(spare), spareBytes);
     QCOMPARE(folderFiles(dir.path()).value(QFileInfo(spare).fileName()), left.value(QFileInfo(spare).fileName()));
     QCOMPARE(::rename(QFile::encodeName(spare).constData(), QFile::encodeName(order).constData()), 0);
-    // The earlier file back with another time is not the one noted as the run's file either.
-    if (withoutSecondNames)
-        expectLeftAsNotTheRuns(QStringLiteral("order\\.txt"));
+    // The earlier file back in its place, written into or not, is no file of the run's.
     ETFolderJournal later;
     QString error;
     QVERIFY2(later.begin(dir.path(), &error), qPrintable(error));
-    QCOMPARE(folderFiles(dir.path()), (FolderFiles{{QStringLiteral("order.txt"), "frühere Bestellung"}}));
+    QCOMPARE(folderFiles(dir.path()), (FolderFiles{{QStringLiteral("order.txt"), spareBytes}}));
     QVERIFY(later.takeBack());
 }
 
-// A run that got its order in place where the file system gives no second names, and shows
-// the earlier order kept aside with another time once it was renamed (a FAT through FUSE):
-// the spare it cannot prove its own stays, and the log names it.
-void TestFolderJournal::aSpareTheRunCannotProveIsNamed()
+void TestFolderJournal::aSpareIsProvedByItsBytes_data()
 {
+    // Written into after it was kept aside: no longer what the run kept.
+    QTest::addColumn<bool>("writtenInto");
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("another time, the run ends") << false << false;
+    QTest::newRow("another time, the run killed and taken back") << false << true;
+    QTest::newRow("written into, the run ends") << true << false;
+    QTest::newRow("written into, the run killed") << true << true;
+}
+
+// Where the file system gives no second names, the earlier order kept aside is proved by its
+// inode and bytes: a spare shown with another time once it was renamed (a FAT through FUSE)
+// still goes at the run's end, or comes back when a killed run is taken back. One written
+// into since stays, and the log names it.
+void TestFolderJournal::aSpareIsProvedByItsBytes()
+{
+    QFETCH(bool, writtenInto);
+    QFETCH(bool, killed);
     QTemporaryDir dir;
     const auto noFault = qScopeGuard([] { ETSafeFile::setFaultForTests(std::nullopt); });
     giveNoSecondNames(dir.path());
     const QString order = dir.filePath(QStringLiteral("order.txt"));
     QVERIFY(LumoTest::writeFile(order, "frühere Bestellung"));
-    ETFolderJournal run;
+    const QByteArray spareBytes = writtenInto ? QByteArray("frühere Bestellung, geändert") : "frühere Bestellung";
+    auto run = std::make_unique<ETFolderJournal>();
     QString error;
-    QVERIFY2(run.begin(dir.path(), &error), qPrintable(error));
-    const QString spare = replacedAside(run, order);
+    QVERIFY2(run->begin(dir.path(), &error), qPrintable(error));
+    const QString spare = replacedAside(*run, order);
     QVERIFY(!spare.isEmpty());
     QVERIFY(showsLater(spare));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^.*/order\\.txt\\.[A-Za-z0-9]{6} may be the earlier "
-                                                                         "file of .*/order\\.txt that was kept aside, which "
-                                                                         "the run cannot prove; it is left as it is$")));
-    QVERIFY(run.finish());
-    QCOMPARE(folderFiles(dir.path()), (FolderFiles{{QStringLiteral("order.txt"), "neue Bestellung"},
-                                                   {QFileInfo(spare).fileName(), "frühere Bestellung"}}));
+    if (writtenInto) {
+        QVERIFY(::writtenInto(spare, spareBytes));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^.*/order\\.txt\\.[A-Za-z0-9]{6} may be the earlier file of "
+                                                               ".*/order\\.txt that was kept aside, which the run "
+                                                               "cannot prove; it is left as it is$")));
+    }
+    if (killed) {
+        run.reset();
+        ETFolderJournal next;
+        QCOMPARE(next.begin(dir.path(), &error), !writtenInto);
+        if (!writtenInto) {
+            QCOMPARE(folderFiles(dir.path()), (FolderFiles{{QStringLiteral("order.txt"), "frühere Bestellung"}}));
+            QVERIFY(next.takeBack());
+        } else {
+            QVERIFY(QFileInfo::exists(dir.filePath(ETFolderJournal::fileName())));
+            QCOMPARE(FileTree::read(spare), spareBytes);
+        }
+        return;
+    }
+    QVERIFY(run->finish());
+    FolderFiles expected{{QStringLiteral("order.txt"), "neue Bestellung"}};
+    if (writtenInto)
+        expected.insert(QFileInfo(spare).fileName(), spareBytes);
+    QCOMPARE(folderFiles(dir.path()), expected);
 }
 
 void TestFolderJournal::aHoldFolderThatCannotGoWaits_data()
