@@ -210,11 +210,12 @@ void TestImageListModel::sortByDateWaitsForAPictureBeingRead()
                                                                   base.addSecs(seconds)))
                      .isEmpty());
     }
+    // Held before the list asks for its thumbnails: the first read of it is the one held.
+    const QString held = m_dir->filePath(QStringLiteral("a.jpg"));
+    HeldPictureFiles files(m_dir->path(), {QStringLiteral("a.jpg")});
     ETImageListModel model(0);
     QVERIFY(LumoTest::loadFolder(model, m_dir->path()));
     QCOMPARE(names(model), QStringList({"a.jpg", "b.jpg"}));
-    const QString held = m_dir->filePath(QStringLiteral("a.jpg"));
-    HeldPictureFiles files(m_dir->path(), {QStringLiteral("a.jpg")});
     model.images().first()->thumbnail(2);
     QTRY_VERIFY(files.isHolding(held));
 
