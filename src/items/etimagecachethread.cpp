@@ -1134,28 +1134,26 @@ bool ETImageCacheThread::takeNextQueuedJob(ETImageCacheThreadJob *job)
 {
     for (int priority = kCacheThreadHighestPriority; priority >= kCacheThreadLowestPriority; --priority) {
         QList<ETImageCacheThreadJob> &queue = m_queues[priority];
-        // The jobs that wait aside leave the queue in one pass once it has been looked through.
-        QList<bool> leaving;
-        bool found = false;
         // The queue holds the jobs in the order they were asked for: the last request's jobs
-        // end it, and go first in their order; then those of the request before.
+        // end it, and go first in their order; then those of the request before. The jobs
+        // looked through leave the queue together once it has been looked through, not one by
+        // one.
         qsizetype end = queue.size();
-        while (end > 0 && !found) {
+        while (end > 0) {
             qsizetype first = end - 1;
             while (first > 0 && queue.at(first - 1).request == queue.at(end - 1).request)
                 --first;
             for (qsizetype index = first; index < end; ++index) {
-                if (leaving.isEmpty())
-                    leaving.resize(queue.size(), false);
-                leaving[index] = true;
                 QString waitsFor;
                 if (mayStart(queue.at(index), &waitsFor)) {
                     *job = queue.at(index);
                     // A job of a photo deleted meanwhile leaves the entry of a newer photo alone.
                     if (job->photo && queuedPriority(*job) == priority)
                         m_queuedAt.remove(keyOf(*job));
-                    found = true;
-                    break;
+                    // Looked through: the later requests' jobs, and its own request's up to it.
+                    queue.remove(end, queue.size() - end);
+                    queue.remove(first, index + 1 - first);
+                    return true;
                 }
                 // It waits aside until that file or folder is free, so that the others are
                 // not looked through again and again.
@@ -1169,12 +1167,7 @@ bool ETImageCacheThread::takeNextQueuedJob(ETImageCacheThreadJob *job)
             }
             end = first;
         }
-        if (!leaving.isEmpty()) {
-            qsizetype index = 0;
-            queue.removeIf([&leaving, &index](const ETImageCacheThreadJob &) { return leaving.at(index++); });
-        }
-        if (found)
-            return true;
+        queue.clear();
     }
     return false;
 }
