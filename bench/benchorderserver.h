@@ -2,6 +2,7 @@
 
 // The local order server the network benchmarks talk to, and curl against it.
 
+#include "benchsetup.h"
 #include "core/etconfignetwork.h"
 #include "core/etplatformindependent.h"
 #include "transfer/etnetworkingcurl.h"
@@ -15,8 +16,6 @@
 #include <QStringList>
 
 #include <cstdio>
-
-#include <sys/resource.h>
 
 // The order server on 127.0.0.1, killed with the object.
 struct BenchOrderServer
@@ -77,16 +76,6 @@ inline int benchConnectionsSinceReset(const BenchOrderServer &server)
             connections.insert(fields.at(0));
     }
     return int(connections.size());
-}
-
-// Processor seconds (user and system) of this process, or with children of the children it
-// has waited for.
-inline double benchCpuSeconds(bool children = false)
-{
-    rusage usage {};
-    getrusage(children ? RUSAGE_CHILDREN : RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Writes the curl config to the file and runs curl on it; the seconds curl took, or a

@@ -121,6 +121,16 @@ inline double benchVipsThumbnailMilliseconds(const QString &vips, const QString 
     return milliseconds;
 }
 
+// Processor seconds (user and system) of this process, or with children of the children it
+// has waited for.
+inline double benchCpuSeconds(bool children = false)
+{
+    rusage usage {};
+    getrusage(children ? RUSAGE_CHILDREN : RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // The median of the values (the upper one of an even count), -1 for none.
 inline double benchMedian(std::vector<double> values)
 {

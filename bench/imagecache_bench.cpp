@@ -21,6 +21,7 @@
 //   imagecache_bench [file-count [width height [slow-ms [held-folder-count]]]]
 
 #include "benchsetup.h"
+#include "helddecodes.h"
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
 #include "items/etimagecache.h"
@@ -43,11 +44,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <condition_variable>
-#include <mutex>
+#include <optional>
 #include <thread>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -229,13 +227,6 @@ void cacheBenchBehindSlowOnes(const QString &source, int slowMs)
     ETItemRegistry::resetForTests();
 }
 
-double cacheBenchProcessorMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
 // A share's folder of small pictures of which one in twenty does not answer (held by the
 // decode hook until the end), all asked for at once as a list does: the time until every
 // file that answers has its thumbnail and the processor time the program took meanwhile, then
@@ -262,18 +253,13 @@ void cacheBenchManyHeld(int count)
             return;
         }
     }
-    auto held = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
-    auto released = std::make_shared<bool>(false);
     ETImageCacheThread::setLimitsForTests(ETImageDecodeLimits{0, 50, 8});
     ETImageCacheThread::resetForTests();
     ETImageCache::resetForTests();
     ETItemRegistry::resetForTests();
-    ETImageCacheThread::setDecodeHookForTests([held, released](const QString &path) {
-        if (!QFileInfo(path).fileName().startsWith(QLatin1String("held_")))
-            return;
-        std::unique_lock lock(held->first);
-        held->second.wait(lock, [&released] { return *released; });
-    });
+    // Let go, and waited for until no decoder is left, when it goes.
+    std::optional<HeldDecodes> held;
+    held.emplace([](const QString &path) { return QFileInfo(path).fileName().startsWith(QLatin1String("held_")); });
     QSet<ETImage *> waiting;
     QEventLoop loop;
     QList<ETImage *> photos;
@@ -291,7 +277,7 @@ void cacheBenchManyHeld(int count)
                                  loop.quit();
                          });
     }
-    const double processorBefore = cacheBenchProcessorMs();
+    const double processorBefore = benchCpuSeconds() * 1e3;
     QElapsedTimer since;
     since.start();
     for (ETImage *photo : std::as_const(photos))
@@ -299,12 +285,12 @@ void cacheBenchManyHeld(int count)
     QTimer::singleShot(kCacheBenchWaitMs, &loop, &QEventLoop::quit);
     loop.exec();
     const double allMs = since.nsecsElapsed() / 1e6;
-    const double processorMs = cacheBenchProcessorMs() - processorBefore;
-    const double idleBefore = cacheBenchProcessorMs();
+    const double processorMs = benchCpuSeconds() * 1e3 - processorBefore;
+    const double idleBefore = benchCpuSeconds() * 1e3;
     QEventLoop idle;
     QTimer::singleShot(2000, &idle, &QEventLoop::quit);
     idle.exec();
-    const double idleMs = cacheBenchProcessorMs() - idleBefore;
+    const double idleMs = benchCpuSeconds() * 1e3 - idleBefore;
     std::printf("%d pictures of a share, one in twenty not answering (patience 50 ms):\n", count);
     std::printf("  every answering thumbnail in the cache after %9.1f ms, processor time %9.1f ms\n", allMs,
                 processorMs);
@@ -312,17 +298,8 @@ void cacheBenchManyHeld(int count)
         std::printf("  NOT ALL CAME: %lld of the answering pictures missing\n", qlonglong(waiting.size()));
     std::printf("  processor time of two idle seconds while the others wait: %9.1f ms (%d reads waiting)\n", idleMs,
                 ETImageCacheThread::instance()->decodesWaitingForFiles());
-    {
-        const std::lock_guard lock(held->first);
-        *released = true;
-    }
-    held->second.notify_all();
     ETImageCacheThread::shutDownInstance();
-    QElapsedTimer drained;
-    drained.start();
-    while (ETImageCacheThread::decodersAlive() > 0 && drained.elapsed() < kCacheBenchWaitMs)
-        QThread::msleep(10);
-    ETImageCacheThread::setDecodeHookForTests({});
+    held.reset();
     ETImageCacheThread::setLimitsForTests({});
     ETImageCache::resetForTests();
     ETItemRegistry::resetForTests();
