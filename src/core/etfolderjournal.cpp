@@ -782,7 +782,7 @@ bool ETFolderJournal::clearHold(const QString &path, const QHash<QString, FileId
             struct stat found {};
             const QByteArray full = folder + '/' + bytes;
             if (noted == held.cend() || ::lstat(full.constData(), &found) != 0 || !S_ISREG(found.st_mode)
-                || !FileId{quint64(found.st_dev), quint64(found.st_ino), 0, true}.sameInode(*noted)) {
+                || !fileOfStat(found).sameInode(*noted)) {
                 others = true;
                 folderJournalTell(QStringLiteral("%1 is not known as a file the run made; it is left as it is").arg(inside));
                 continue;
@@ -1049,7 +1049,7 @@ bool ETFolderJournal::contentOf(int handle, const QString &path, const FileId &f
         return false;
     struct stat found {};
     bool read = ::fstat(readable, &found) == 0 && S_ISREG(found.st_mode)
-        && FileId{quint64(found.st_dev), quint64(found.st_ino), 0, true}.sameInode(file);
+        && fileOfStat(found).sameInode(file);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray block(64 * 1024, Qt::Uninitialized);
     qint64 at = 0;
@@ -1072,12 +1072,17 @@ bool ETFolderJournal::contentOf(int handle, const QString &path, const FileId &f
     return true;
 }
 
+ETFolderJournal::FileId ETFolderJournal::fileOfStat(const struct stat &found)
+{
+    return {quint64(found.st_dev), quint64(found.st_ino), folderJournalModified(found), true};
+}
+
 ETFolderJournal::FileId ETFolderJournal::fileAt(const QString &path)
 {
     struct stat found {};
     if (::lstat(QFile::encodeName(path).constData(), &found) != 0)
         return {};
-    return {quint64(found.st_dev), quint64(found.st_ino), folderJournalModified(found), true};
+    return fileOfStat(found);
 }
 
 ETFolderJournal::FileId ETFolderJournal::folderAt(const QString &path)
@@ -1094,7 +1099,7 @@ ETFolderJournal::FileId ETFolderJournal::fileOf(int handle)
     struct stat found {};
     if (::fstat(handle, &found) != 0)
         return {};
-    return {quint64(found.st_dev), quint64(found.st_ino), folderJournalModified(found), true};
+    return fileOfStat(found);
 }
 
 QByteArray ETFolderJournal::encodedFile(const FileId &file)

@@ -172,6 +172,8 @@ private:
         Proof proof;
     };
 
+    // The file a stat of it tells.
+    static FileId fileOfStat(const struct stat &found);
     static FileId fileAt(const QString &path);
     // The folder by its device and inode alone: its time changes with every name made in it.
     static FileId folderAt(const QString &path);
