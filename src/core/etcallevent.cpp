@@ -26,3 +26,8 @@ bool ETCallEvent::take(QEvent *event)
     ETEvent::received<ETCallEvent>(event)->m_call();
     return true;
 }
+
+bool ETCallReceiver::event(QEvent *event)
+{
+    return ETCallEvent::take(event) || QObject::event(event);
+}

@@ -2,9 +2,9 @@
 
 #include "core/etevent.h"
 
-#include <functional>
+#include <QObject>
 
-class QObject;
+#include <functional>
 
 // A call handed to the thread an object belongs to, as a posted event of the program's own:
 // it tells the thread sanitizer of the hand-over, also when Qt drops it undelivered, which
@@ -24,4 +24,12 @@ public:
 
 private:
     std::function<void()> m_call;
+};
+
+// An object that only receives calls: the way back to its thread for a caller that has no
+// object of its own there.
+class ETCallReceiver : public QObject
+{
+protected:
+    bool event(QEvent *event) override;
 };

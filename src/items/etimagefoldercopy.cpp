@@ -22,13 +22,6 @@ namespace {
 
 ETThreadCount s_folderCopyThreads;
 
-// Where the copying thread's answers arrive on the window's thread.
-class FolderCopyReceiver : public QObject
-{
-protected:
-    bool event(QEvent *event) override { return ETCallEvent::take(event) || QObject::event(event); }
-};
-
 // What the window's thread and the copying thread share: whether the copies are still
 // wanted, and the new copies made so far, which go when they are not.
 struct FolderCopyRun
@@ -157,7 +150,7 @@ bool ETImageFolderCopy::makeAll(QList<ETImageFolderCopy> &copies, const QSet<QSt
         return makeHere();
     wait.showIn(box, label);
     const auto run = std::make_shared<FolderCopyRun>();
-    FolderCopyReceiver receiver;
+    ETCallReceiver receiver;
     const auto mailbox = std::make_shared<ETMailbox>(&receiver);
     QStringList names;
     for (const ETImageFolderCopy &copy : std::as_const(copies))

@@ -38,13 +38,6 @@ int &windowDecodePatienceMs()
 
 thread_local ETWindowDecodeWait *t_windowDecodeWait = nullptr;
 
-// Where a decode's answer arrives on the window's thread: the calls it is posted.
-class WindowDecodeReceiver : public QObject
-{
-protected:
-    bool event(QEvent *event) override { return ETCallEvent::take(event) || QObject::event(event); }
-};
-
 } // namespace
 
 // One wait's account of the pictures its look reads: which are read now and since when, and
@@ -226,7 +219,7 @@ QImage ETWindowDecodeWait::decode(const QString &pictureName, std::function<QIma
     };
     auto decoded = std::make_shared<Decoded>();
     decoded->record = *record;
-    WindowDecodeReceiver receiver;
+    ETCallReceiver receiver;
     const auto mailbox = std::make_shared<ETMailbox>(&receiver);
     const bool answered = await({pictureName}, 1, [&](Look &look) {
         const bool started = ETImageCacheThread::startDetachedDecode(
