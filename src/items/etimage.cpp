@@ -48,12 +48,6 @@ QImage imageCentreWithAspect(const QImage &picture, const QSize &aspect)
     return picture.copy((picture.width() - width) / 2, (picture.height() - height) / 2, width, height);
 }
 
-// A folder as the photos' copies are filed by.
-QString imageFolderKey(const QDir &folder)
-{
-    return QFileInfo(folder.absolutePath()).absoluteFilePath();
-}
-
 } // namespace
 
 // The picture, turned as the image cache turns it, fitted into the size with the aspect
@@ -533,7 +527,7 @@ double ETImage::fitRatio(const QSize &own, const QSize &size)
 ETImage *ETImage::copyToDirectory(const QDir &folder, ETWriteFailure *failure)
 {
     ETImageFolderCopy copy = folderCopy(folder);
-    if (!copy.make(ETItemRegistry::instance()->imagePathsIn(imageFolderKey(folder)), {}, failure))
+    if (!copy.make(ETItemRegistry::instance()->imagePathsIn(ETImageFolderCopy::folderKey(folder)), {}, failure))
         return nullptr;
     return takeFolderCopy(copy);
 }
@@ -549,7 +543,7 @@ QList<ETImage *> ETImage::copiedChain()
 ETImageFolderCopy ETImage::folderCopy(const QDir &folder)
 {
     ETImageFolderCopy copy;
-    const QString key = imageFolderKey(folder);
+    const QString key = ETImageFolderCopy::folderKey(folder);
     copy.m_folder = key;
     copy.m_customerName = customerFileName();
     for (ETImage *photo : copiedChain()) {
@@ -592,11 +586,11 @@ ETImage *ETImage::takeFolderCopy(const ETImageFolderCopy &copy)
 
 ETImage *ETImage::copyIn(const QDir &folder) const
 {
-    ETImage *copy = m_folderCopies.value(imageFolderKey(folder));
+    ETImage *copy = m_folderCopies.value(ETImageFolderCopy::folderKey(folder));
     if (!copy || copy->isBroken())
         return nullptr;
     const QFileInfo file = copy->fileInfo();
-    if (!file.isFile() || QFileInfo(file.absolutePath()).absoluteFilePath() != imageFolderKey(folder))
+    if (!file.isFile() || QFileInfo(file.absolutePath()).absoluteFilePath() != ETImageFolderCopy::folderKey(folder))
         return nullptr;
     return copy;
 }
@@ -605,7 +599,7 @@ void ETImage::withdrawCopy()
 {
     const QFileInfo file(pictureFile());
     if (m_copiedFrom) {
-        const QString folder = imageFolderKey(file.absoluteDir());
+        const QString folder = ETImageFolderCopy::folderKey(file.absoluteDir());
         if (m_copiedFrom->m_folderCopies.value(folder) == this)
             m_copiedFrom->m_folderCopies.remove(folder);
     }

@@ -42,10 +42,15 @@ void folderCopyRemove(const QStringList &made)
 
 } // namespace
 
+QString ETImageFolderCopy::folderKey(const QDir &folder)
+{
+    return QFileInfo(folder.absolutePath()).absoluteFilePath();
+}
+
 ETImageFolderCopy ETImageFolderCopy::ofFile(const QString &path, const QString &customerName, const QString &folder)
 {
     ETImageFolderCopy copy;
-    copy.m_folder = QFileInfo(QDir(folder).absolutePath()).absoluteFilePath();
+    copy.m_folder = folderKey(QDir(folder));
     copy.m_customerName = customerName;
     copy.m_chain.append({path, QString()});
     copy.m_followsCopies = false;

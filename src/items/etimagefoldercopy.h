@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -33,6 +34,8 @@ public:
     // A plain copy of the file into the folder, under its name or the first free one beside
     // it; a missing file is no failure and makes nothing.
     static ETImageFolderCopy ofFile(const QString &path, const QString &customerName, const QString &folder);
+    // The folder as copies into it are known by: its absolute path, no disk asked.
+    static QString folderKey(const QDir &folder);
 
     // Looks at the files and copies as planned, on any thread. `taken` names paths in the
     // folder that stand for other photos, which the copy does not take although their files
