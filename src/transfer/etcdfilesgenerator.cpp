@@ -20,8 +20,6 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 
-#include <unistd.h>
-
 namespace {
 
 // The content of a text file of the CD: CR LF line ends whatever the text holds.
@@ -55,9 +53,7 @@ bool etCDFilesPutFile(const QString &source, const QString &target)
     if (ETRegularFile::open(readable, source) != ETRegularFile::Opened)
         return false;
     readable.close();
-    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
-        return true;
-    return ETFileHandler().copyFile(QFileInfo(source), QFileInfo(target));
+    return ETFileHandler().linkOrCopy(source, target);
 }
 
 bool etCDFilesPut(const QString &source, const QString &target)
