@@ -337,8 +337,14 @@ bool ETCDFilesGeneratorManyOrderTxt::finishOrder(int keyAccountId, const QString
         // The server holds the order already: its CD carries the files its order text names,
         // as they were when it was registered, in place of those prepared now.
         ETFileHandler().removeDirectoryRecursively(folder);
-        if (!directory().mkdir(idName) || !orders->putKeptOrder(plan.keptRecord, folder, &serverName)) {
-            warnDirectoryNotWritable();
+        const ETCDOrderContent::Registration put = directory().mkdir(idName)
+            ? orders->putKeptOrder(plan.keptRecord, folder, &serverName)
+            : ETCDOrderContent::Registration::Failed;
+        if (put == ETCDOrderContent::Registration::Told)
+            setFailureTold();
+        if (put != ETCDOrderContent::Registration::Registered) {
+            if (put == ETCDOrderContent::Registration::Failed)
+                warnDirectoryNotWritable();
             return false;
         }
     } else {
