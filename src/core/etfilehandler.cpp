@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -195,6 +196,33 @@ bool ETFileHandler::makePath(const QString &folder) const
     if (QFileInfo(folder).isDir())
         return true;
     return QDir().mkpath(folder);
+}
+
+bool ETFileHandler::makeOwnerOnlyPath(const QString &folder) const
+{
+    return QDir().mkpath(folder)
+        && QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+ETFileHandler::EntryKind ETFileHandler::entryKind(const QString &path, qint64 *size)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return EntryKind::Missing;
+    if (S_ISDIR(st.st_mode))
+        return EntryKind::Folder;
+    if (!S_ISREG(st.st_mode))
+        return EntryKind::Other;
+    if (size)
+        *size = qint64(st.st_size);
+    return EntryKind::File;
+}
+
+bool ETFileHandler::linkOrCopy(const QString &source, const QString &target) const
+{
+    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    return copyFile(QFileInfo(source), QFileInfo(target));
 }
 
 bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target, ETWriteFailure *failure,

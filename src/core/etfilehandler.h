@@ -38,6 +38,18 @@ public:
 
     // True when the folder exists afterwards; missing parents are created.
     bool makePath(const QString &folder) const;
+    // makePath, and the folder is the owner's alone (0700): the program's records of orders
+    // name the customer's address.
+    bool makeOwnerOnlyPath(const QString &folder) const;
+
+    // What a name is, a link not followed: a link of any kind is Other. A file's size goes to
+    // `size` when given.
+    enum class EntryKind { Missing, Folder, File, Other };
+    static EntryKind entryKind(const QString &path, qint64 *size = nullptr);
+
+    // The target becomes a hard link to the source where the file system allows one (no
+    // second copy of large pictures), a copy (copyFile) otherwise.
+    bool linkOrCopy(const QString &source, const QString &target) const;
 
     // Copies the file, creating the target's folder. The copy is written under a temporary
     // name beside the target and renamed over it at the end, so a failed copy leaves an

@@ -86,13 +86,37 @@ QString richTextDecoded(QStringView run)
     return text;
 }
 
+// Keeps of the lines what fits into `room` lines of a box, a long line counting as the lines it
+// wraps into, and answers how many they take; a line that does not fit whole is cut there.
+int richTextFitLines(QStringList *lines, int room, bool *cut)
+{
+    constexpr qsizetype width = ETOrderRichTextBuilder::boxLineLength;
+    int used = 0;
+    for (qsizetype i = 0; i < lines->size(); ++i) {
+        const int wrapped = int(qMax<qsizetype>(1, ((*lines)[i].size() + width - 1) / width));
+        if (used + wrapped <= room) {
+            used += wrapped;
+            continue;
+        }
+        if (used < room) {
+            (*lines)[i].truncate((room - used) * width);
+            ++i;
+        }
+        lines->resize(i);
+        *cut = true;
+        return room;
+    }
+    return used;
+}
+
 // Rows as the builder writes them (pairs of a bold label and a value, wide rows, rules),
 // rebuilt from their text: what a record kept may have been changed to any markup, and
 // markup can load files (an image's source). Each cell keeps its text, escaped, and its line
 // breaks; the first of several cells is a label; a rule stays a rule. Nothing else of the
 // markup survives. Rows beyond the bound are cut where it lies, and the cut is shown: a box
-// that lays out megabytes of text would hold the window's thread for minutes.
-QString richTextRebuiltRows(const QString &keptRows)
+// that lays out megabytes of text would hold the window's thread for minutes. With
+// `maxLines`, the rows are fitted into that many lines of a box (richTextFitLines).
+QString richTextRebuiltRows(const QString &keptRows, int maxLines = 0)
 {
     const bool cut = keptRows.size() > ETOrderRichTextBuilder::maxShownRowsLength;
     QString rows = cut ? keptRows.left(ETOrderRichTextBuilder::maxShownRowsLength) : keptRows;
@@ -147,20 +171,34 @@ QString richTextRebuiltRows(const QString &keptRows)
         cell().text += rest;
 
     QString rebuilt;
+    bool linesCut = false;
+    int linesLeft = maxLines;
     for (const QList<Cell> &row : std::as_const(table)) {
+        if (linesCut)
+            break;
         QStringList cells;
         bool rule = false;
+        int rowLines = 1;
         for (const Cell &entry : row) {
             QStringList lines = entry.text.split(u'\n');
             for (QString &line : lines)
-                line = line.trimmed().toHtmlEscaped();
+                line = line.trimmed();
             while (!lines.isEmpty() && lines.last().isEmpty())
                 lines.removeLast();
             while (!lines.isEmpty() && lines.first().isEmpty())
                 lines.removeFirst();
+            // The cells of a row stand side by side: the row is as tall as its tallest.
+            if (maxLines > 0)
+                rowLines = qMax(rowLines, richTextFitLines(&lines, linesLeft, &linesCut));
+            for (QString &line : lines)
+                line = line.toHtmlEscaped();
             rule = rule || entry.rule;
             cells.append(lines.join(QStringLiteral("<br>")));
         }
+        linesLeft -= rowLines;
+        // Rows are left with no room for them.
+        if (maxLines > 0 && linesLeft <= 0 && &row != &table.constLast())
+            linesCut = true;
         if (cells.size() >= 2) {
             QString content = richTextCell(richTextBold(cells.first()), 1);
             for (qsizetype i = 1; i < cells.size(); ++i)
@@ -172,7 +210,7 @@ QString richTextRebuiltRows(const QString &keptRows)
             rebuilt += richTextWideRow(cells.join(QString()));
         }
     }
-    if (cut)
+    if (cut || linesCut)
         rebuilt += richTextWideRow(QStringLiteral("…"));
     return rebuilt;
 }
@@ -215,6 +253,12 @@ QString ETOrderRichTextBuilder::orderNumberText(int keyAccountId)
 QString ETOrderRichTextBuilder::table(const QString &rows)
 {
     const QString rebuilt = richTextRebuiltRows(rows);
+    return rebuilt.isEmpty() ? QString() : richTextElement(QStringLiteral("table"), rebuilt);
+}
+
+QString ETOrderRichTextBuilder::boxTable(const QString &rows)
+{
+    const QString rebuilt = richTextRebuiltRows(rows, maxBoxLines);
     return rebuilt.isEmpty() ? QString() : richTextElement(QStringLiteral("table"), rebuilt);
 }
 

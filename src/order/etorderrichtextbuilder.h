@@ -44,6 +44,13 @@ public:
     // Rows read back are shown up to this length, far above the rows of an order of some
     // hundred products; beyond it they are cut, and the cut is shown.
     static constexpr qsizetype maxShownRowsLength = 64 * 1024;
+    // table() for a box: the rows are cut, and the cut shown, once they take more than
+    // maxBoxLines lines, a line counting as one per boxLineLength characters (the width of a
+    // value beside its label). Two such tables and their words fit a box on a screen 1000
+    // points high, buttons and all.
+    static QString boxTable(const QString &rows);
+    static constexpr int maxBoxLines = 18;
+    static constexpr qsizetype boxLineLength = 40;
 
 private:
     QString head(const QString &title) const;

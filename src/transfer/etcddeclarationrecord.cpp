@@ -5,11 +5,16 @@
 #include "core/etplatformindependent.h"
 #include "core/etregularfile.h"
 #include "core/etsafefile.h"
+#include "core/etshutdown.h"
+#include "core/etthread.h"
+#include "core/etuserprogress.h"
+#include "core/etuserreport.h"
 #include "core/etxmlbounds.h"
 #include "core/etxmlhelpers.h"
 #include "transfer/etcdfilesgenerator.h"
 #include "transfer/etuploadresume.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
@@ -21,6 +26,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -48,14 +55,46 @@ bool cdRecordName(const QString &name, int *keyAccount, int *number)
 
 bool cdRecordEntryExists(const QString &path)
 {
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return ETFileHandler::entryKind(path) != ETFileHandler::EntryKind::Missing;
 }
 
-bool cdRecordIsFolder(const QString &path)
+// What tells a record on the disk from the one read before, a link not followed: any write
+// of the program's (a new file renamed in place) or of another hand changes it.
+struct CdRecordStamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    off_t size = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+    qint64 changedSeconds = 0;
+    qint64 changedNanoseconds = 0;
+
+    bool operator==(const CdRecordStamp &other) const = default;
+};
+
+std::optional<CdRecordStamp> cdRecordStamp(const QString &path)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return CdRecordStamp{st.st_dev,        st.st_ino,         st.st_mode,         st.st_size,
+                         st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
+
+// The records read from the disk, each with the stamp of the file it was read from: a record
+// is read and parsed again only when its file changed.
+struct CdRecordOnDisk
+{
+    CdRecordStamp stamp;
+    std::optional<ETCDDeclarationRecord::Record> record;
+};
+
+QHash<QString, CdRecordOnDisk> &cdRecordsOnDisk()
+{
+    static QHash<QString, CdRecordOnDisk> records;
+    return records;
 }
 
 // An element as the canonical text of its attributes and content. The name the pool gave a
@@ -139,8 +178,21 @@ std::optional<ETCDDeclarationRecord::Record> cdRecordRead(const QString &name)
     record.orderNumber = root.attribute(QStringLiteral("ordernumber"));
     record.folderName = root.attribute(QStringLiteral("folder"));
     for (ETXmlElement file = root.firstChildElement(QStringLiteral("file")); !file.isNull();
-         file = file.nextSiblingElement(QStringLiteral("file")))
+         file = file.nextSiblingElement(QStringLiteral("file"))) {
         record.files.append(file.text());
+        // Records written before sizes were noted have none: such a file is checked for being
+        // there and plain only.
+        const QString size = file.attribute(QStringLiteral("size"));
+        bool readable = true;
+        record.fileSizes.append(size.isNull() ? -1 : size.toLongLong(&readable));
+        if (!readable || record.fileSizes.last() < -1) {
+            qCWarning(lumoTransfer).noquote() << "ETCDDeclarationRecord: the record" << name
+                                              << "notes a kept file's size that cannot be read";
+            record.files.clear();
+            record.fileSizes.clear();
+            return record;
+        }
+    }
     const QString declaration = root.firstChildElement(QStringLiteral("declaration")).text();
     // The declaration is a document of its own inside the record, read once within the
     // bounds: beyond them, which order it was is not known.
@@ -160,7 +212,18 @@ std::optional<ETCDDeclarationRecord::Record> cdRecordKnown(const QString &name)
     const auto known = cdRecordsOfTheRun().constFind(name);
     if (known != cdRecordsOfTheRun().cend())
         return *known;
-    return cdRecordRead(name);
+    const std::optional<CdRecordStamp> stamp = cdRecordStamp(ETCDDeclarationRecord::path(name));
+    if (!stamp) {
+        cdRecordsOnDisk().remove(name);
+        return std::nullopt;
+    }
+    const auto read = cdRecordsOnDisk().constFind(name);
+    if (read != cdRecordsOnDisk().cend() && read->stamp == *stamp)
+        return read->record;
+    // Stamped before the read: a write while it reads leaves a stamp that asks again.
+    const std::optional<ETCDDeclarationRecord::Record> record = cdRecordRead(name);
+    cdRecordsOnDisk().insert(name, CdRecordOnDisk{*stamp, record});
+    return record;
 }
 
 // The names of the records there are, by key account and number.
@@ -194,7 +257,7 @@ QStringList cdRecordNames()
 // The folder and the file are the customer's alone: the rows name his address.
 bool cdRecordPrivateFolder(const QString &folder)
 {
-    return QDir().mkpath(folder) && QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return ETFileHandler().makeOwnerOnlyPath(folder);
 }
 
 void cdRecordWrite(const ETCDDeclarationRecord::Record &record)
@@ -216,8 +279,10 @@ void cdRecordWrite(const ETCDDeclarationRecord::Record &record)
     };
     addText(QStringLiteral("rows"), record.orderRows);
     addText(QStringLiteral("declaration"), record.declaration);
-    for (const QString &file : record.files)
-        addText(QStringLiteral("file"), file);
+    for (qsizetype i = 0; i < record.files.size(); ++i) {
+        QDomElement file = appendTextElement(document, root, QStringLiteral("file"), record.files.at(i));
+        file.setAttribute(QStringLiteral("size"), record.fileSizes.value(i, -1));
+    }
 
     const QString file = ETCDDeclarationRecord::path(record.name);
     ETWriteFailure failure;
@@ -232,7 +297,7 @@ void cdRecordWrite(const ETCDDeclarationRecord::Record &record)
 void cdRecordRemoveKept(const QString &name)
 {
     const QString folder = ETCDDeclarationRecord::keptFolder(name);
-    if (cdRecordIsFolder(folder))
+    if (ETFileHandler::entryKind(folder) == ETFileHandler::EntryKind::Folder)
         ETFileHandler().removeDirectoryRecursively(folder);
     else if (cdRecordEntryExists(folder))
         QFile::remove(folder);
@@ -244,6 +309,77 @@ bool cdRecordIsInside(const QString &relative)
     const QString clean = QDir::cleanPath(relative);
     return !clean.isEmpty() && clean == relative && !QDir::isAbsolutePath(clean) && clean != QLatin1String("..")
         && !clean.startsWith(QLatin1String("../"));
+}
+
+// The files of a CD folder as they were kept, with their sizes.
+struct CdRecordKeptFiles
+{
+    bool whole = false;
+    QStringList names;
+    QList<qint64> sizes;
+};
+
+// Keeps the files of the CD folder in the kept folder: hard links where both lie on one file
+// system, copies otherwise. Stops at the first that cannot be kept, or when `stop` says so.
+CdRecordKeptFiles cdRecordKeepFiles(const QString &cdFolder, const QString &kept, const std::function<bool()> &stop)
+{
+    CdRecordKeptFiles result;
+    result.whole = cdRecordPrivateFolder(ETCDDeclarationRecord::directory()) && cdRecordPrivateFolder(kept);
+    QDirIterator it(cdFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (result.whole && it.hasNext()) {
+        const QString source = it.next();
+        const QString relative = QDir(cdFolder).relativeFilePath(source);
+        const QString target = kept + QLatin1Char('/') + relative;
+        qint64 size = -1;
+        result.whole = !stop() && result.names.size() < ETCDDeclarationRecord::maxFiles
+            && QDir().mkpath(QFileInfo(target).absolutePath()) && ETCDFilesGenerator::putEntry(source, target)
+            && ETFileHandler::entryKind(target, &size) == ETFileHandler::EntryKind::File;
+        result.names.append(relative);
+        result.sizes.append(size);
+    }
+    return result;
+}
+
+// A plain thread for one piece of work, which polls the thread's cancel.
+class CdRecordKeepThread : public ETThread
+{
+public:
+    explicit CdRecordKeepThread(std::function<void(const ETThread &)> work)
+        : m_work(std::move(work))
+    {
+    }
+
+protected:
+    void run() override { m_work(*this); }
+
+private:
+    std::function<void(const ETThread &)> m_work;
+};
+
+// Where the two folders lie on different file systems, keeping the files means copying a
+// whole CD of pictures: on the window's thread that runs away from it, under a waiting box
+// whose cancel gives the keeping up.
+CdRecordKeptFiles cdRecordKeep(const QString &cdFolder, const QString &kept)
+{
+    const bool window = ETUserReport::canShowWidgets() && QCoreApplication::instance()
+        && QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (!window)
+        return cdRecordKeepFiles(cdFolder, kept, [] { return ETShutdown::exitRequested(); });
+    CdRecordKeptFiles result;
+    CdRecordKeepThread thread([&](const ETThread &self) {
+        result = cdRecordKeepFiles(cdFolder, kept, [&self] { return self.isCancelled() || ETShutdown::exitRequested(); });
+    });
+    const std::unique_ptr<ETUserProgress> box = ETUserProgress::create();
+    box->open(QCoreApplication::translate("ETCDDeclarationRecord", "Die Dateien der Bestellung werden aufbewahrt ..."),
+              0, 0);
+    box->setCancelHandler([&thread] { thread.cancel(); });
+    thread.start();
+    thread.waitProcessingEvents();
+    box->setCancelHandler({});
+    box->close(0);
+    if (thread.isCancelled())
+        result.whole = false;
+    return result;
 }
 
 } // namespace
@@ -320,23 +456,15 @@ void ETCDDeclarationRecord::noteRegistered(const QString &name, const QString &o
     record.orderNumber = orderNumber;
     record.folderName = folderName;
     record.files.clear();
+    record.fileSizes.clear();
     cdRecordRemoveKept(name);
     if (!folderName.isEmpty() && !cdFolder.isEmpty()) {
         // The files as they went into the CD folder, so that a later CD of the order carries
         // the very files its order text names.
-        const QString kept = keptFolder(name);
-        QStringList files;
-        bool whole = cdRecordPrivateFolder(directory()) && cdRecordPrivateFolder(kept);
-        QDirIterator it(cdFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (whole && it.hasNext()) {
-            const QString source = it.next();
-            const QString relative = QDir(cdFolder).relativeFilePath(source);
-            const QString target = kept + QLatin1Char('/') + relative;
-            whole = QDir().mkpath(QFileInfo(target).absolutePath()) && ETCDFilesGenerator::putEntry(source, target);
-            files.append(relative);
-        }
-        if (whole && files.size() <= maxFiles) {
-            record.files = files;
+        const CdRecordKeptFiles files = cdRecordKeep(cdFolder, keptFolder(name));
+        if (files.whole && files.names.size() <= maxFiles) {
+            record.files = files.names;
+            record.fileSizes = files.sizes;
         } else {
             qWarning().noquote() << "ETCDDeclarationRecord: the CD folder of the registered order" << name
                                  << "cannot be kept";
@@ -364,10 +492,32 @@ ETCDDeclarationRecord::Match ETCDDeclarationRecord::match(const Record &record, 
     return record.identity == other ? Match::Same : Match::Other;
 }
 
+ETCDDeclarationRecord::KeptCd ETCDDeclarationRecord::keptCd(const Record &record)
+{
+    if (record.state != State::Registered || record.damaged || !record.files.contains(QStringLiteral("order.txt"))
+        || !ETCDFilesGeneratorManyOrderTxt::isAcceptableFolderName(record.folderName))
+        return KeptCd::None;
+    const QString kept = keptFolder(record.name);
+    for (qsizetype i = 0; i < record.files.size(); ++i) {
+        const QString &relative = record.files.at(i);
+        const qint64 noted = record.fileSizes.value(i, -1);
+        qint64 size = -1;
+        // Only what the program kept there itself: a name the record gives, a plain file reached
+        // through real folders, as large as it was kept.
+        if (!cdRecordIsInside(relative) || ETRegularFile::placement(kept, relative) != ETRegularFile::PlainFile
+            || ETFileHandler::entryKind(kept + QLatin1Char('/') + relative, &size) != ETFileHandler::EntryKind::File
+            || (noted >= 0 && size != noted)) {
+            qWarning().noquote() << "ETCDDeclarationRecord: the kept file" << logName(relative) << "of" << record.name
+                                 << "is missing, a link or no file, or not of the size it was kept with";
+            return KeptCd::Damaged;
+        }
+    }
+    return KeptCd::Whole;
+}
+
 bool ETCDDeclarationRecord::canMakeCd(const Record &record)
 {
-    return record.state == State::Registered && !record.damaged && record.files.contains(QStringLiteral("order.txt"))
-        && ETCDFilesGeneratorManyOrderTxt::isAcceptableFolderName(record.folderName);
+    return keptCd(record) == KeptCd::Whole;
 }
 
 bool ETCDDeclarationRecord::putKeptFiles(const Record &record, const QString &folder)
@@ -376,13 +526,6 @@ bool ETCDDeclarationRecord::putKeptFiles(const Record &record, const QString &fo
         return false;
     const QString kept = keptFolder(record.name);
     for (const QString &relative : record.files) {
-        // Only what the program kept there itself: a name the record gives, a plain file reached
-        // through real folders.
-        if (!cdRecordIsInside(relative) || ETRegularFile::placement(kept, relative) != ETRegularFile::PlainFile) {
-            qWarning().noquote() << "ETCDDeclarationRecord: the kept file" << logName(relative) << "of" << record.name
-                                 << "is missing, a link or no file";
-            return false;
-        }
         const QString target = folder + QLatin1Char('/') + relative;
         if (!QDir().mkpath(QFileInfo(target).absolutePath())
             || !ETCDFilesGenerator::putEntry(kept + QLatin1Char('/') + relative, target))
@@ -394,4 +537,5 @@ bool ETCDDeclarationRecord::putKeptFiles(const Record &record, const QString &fo
 void ETCDDeclarationRecord::forgetForTests()
 {
     cdRecordsOfTheRun().clear();
+    cdRecordsOnDisk().clear();
 }

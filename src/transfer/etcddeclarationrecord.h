@@ -62,6 +62,9 @@ public:
         QString folderName;
         // Registered: the files of the order's CD folder kept beside the record, relative.
         QStringList files;
+        // Their sizes as they were kept, by the place of their names; -1 where the record
+        // notes none (records of earlier versions).
+        QList<qint64> fileSizes;
         // The record could not be read whole (cut short, a link, too large, not ours).
         bool damaged = false;
         // Which order it was, as match() compares it (read from the declaration once); empty
@@ -75,7 +78,8 @@ public:
     // Where a registered order's CD folder is kept.
     static QString keptFolder(const QString &name);
 
-    // The records of the key account, of this run and of earlier ones, oldest first.
+    // The records of the key account, of this run and of earlier ones, oldest first. A record
+    // on the disk is read once and kept until its file changes.
     static QList<Record> records(int keyAccount);
     // Every record there is, by key account, oldest first.
     static QList<Record> all();
@@ -96,10 +100,16 @@ public:
 
     // Whether the declaration is the record's order.
     static Match match(const Record &record, const QString &declaration);
-    // Whether the record holds what it takes to make the CD of its registered order.
+    // What the record keeps to make the CD of its registered order: nothing (another state,
+    // an answer that could not be used); its files, whole; or files of which one is missing,
+    // a link, no plain file or not of the size it was kept with. Looks at the kept files.
+    enum class KeptCd { None, Whole, Damaged };
+    static KeptCd keptCd(const Record &record);
+    // Whether the record holds what it takes to make the CD of its registered order, its kept
+    // files whole.
     static bool canMakeCd(const Record &record);
-    // Puts the kept files of a registered order into the folder: only those the record names,
-    // each a plain file below its kept folder. False when one cannot be put there.
+    // Puts the kept files of a registered order into the folder when they are whole. False
+    // when one cannot be put there.
     static bool putKeptFiles(const Record &record, const QString &folder);
 
     // Test-only: what the run holds goes, as at the program's end; the disk stays.

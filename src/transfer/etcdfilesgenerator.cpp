@@ -20,8 +20,6 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 
-#include <unistd.h>
-
 namespace {
 
 // The content of a text file of the CD: CR LF line ends whatever the text holds.
@@ -55,9 +53,7 @@ bool etCDFilesPutFile(const QString &source, const QString &target)
     if (ETRegularFile::open(readable, source) != ETRegularFile::Opened)
         return false;
     readable.close();
-    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
-        return true;
-    return ETFileHandler().copyFile(QFileInfo(source), QFileInfo(target));
+    return ETFileHandler().linkOrCopy(source, target);
 }
 
 bool etCDFilesPut(const QString &source, const QString &target)
@@ -341,8 +337,14 @@ bool ETCDFilesGeneratorManyOrderTxt::finishOrder(int keyAccountId, const QString
         // The server holds the order already: its CD carries the files its order text names,
         // as they were when it was registered, in place of those prepared now.
         ETFileHandler().removeDirectoryRecursively(folder);
-        if (!directory().mkdir(idName) || !orders->putKeptOrder(plan.keptRecord, folder, &serverName)) {
-            warnDirectoryNotWritable();
+        const ETCDOrderContent::Registration put = directory().mkdir(idName)
+            ? orders->putKeptOrder(plan.keptRecord, folder, &serverName)
+            : ETCDOrderContent::Registration::Failed;
+        if (put == ETCDOrderContent::Registration::Told)
+            setFailureTold();
+        if (put != ETCDOrderContent::Registration::Registered) {
+            if (put == ETCDOrderContent::Registration::Failed)
+                warnDirectoryNotWritable();
             return false;
         }
     } else {

@@ -20,31 +20,51 @@ QString cdKeptOrdersDate(const QDateTime &sent)
 QString ETCDKeptOrders::describe(const ETCDDeclarationRecord::Record &record)
 {
     const bool dated = record.sent.isValid();
+    const bool numbered = !record.orderNumber.isEmpty();
+    const QString number = record.orderNumber.toHtmlEscaped();
+    const QString date = dated ? cdKeptOrdersDate(record.sent) : QString();
     QString text;
     if (record.state == ETCDDeclarationRecord::State::Sent) {
         text = dated ? tr("Die Bestätigung Ihrer CD-Bestellung vom %1 ist nicht angekommen; die Bestellung ist "
                           "möglicherweise beim Server angekommen.")
-                           .arg(cdKeptOrdersDate(record.sent))
+                           .arg(date)
                      : tr("Die Bestätigung einer Ihrer CD-Bestellungen ist nicht angekommen; die Bestellung ist "
                           "möglicherweise beim Server angekommen.");
-    } else if (!record.orderNumber.isEmpty()) {
+    } else if (numbered && dated) {
         text = tr("Ihre CD-Bestellung Nr. %1 vom %2 ist beim Server angemeldet, ihre CD wurde aber nicht erstellt.")
-                   .arg(record.orderNumber.toHtmlEscaped(), cdKeptOrdersDate(record.sent));
+                   .arg(number, date);
+    } else if (numbered) {
+        text = tr("Ihre CD-Bestellung Nr. %1 ist beim Server angemeldet, ihre CD wurde aber nicht erstellt. Wann sie "
+                  "angemeldet wurde, ist nicht bekannt.")
+                   .arg(number);
+    } else if (dated) {
+        text = tr("Ihre CD-Bestellung vom %1 ist beim Server angemeldet, ihre CD wurde aber nicht erstellt.").arg(date);
     } else {
-        text = tr("Ihre CD-Bestellung vom %1 ist beim Server angemeldet, ihre CD wurde aber nicht erstellt.")
-                   .arg(cdKeptOrdersDate(record.sent));
+        text = tr("Eine Ihrer CD-Bestellungen ist beim Server angemeldet, ihre CD wurde aber nicht erstellt. Wann sie "
+                  "angemeldet wurde, ist nicht bekannt.");
     }
     text += QLatin1Char(' ');
     text += record.orderRows.isEmpty() ? tr("Was sie umfasste, lässt sich nicht mehr lesen.")
-                                       : tr("Sie umfasste:") + ETOrderRichTextBuilder::table(record.orderRows);
-    if (record.state == ETCDDeclarationRecord::State::Sent)
+                                       : tr("Sie umfasste:") + ETOrderRichTextBuilder::boxTable(record.orderRows);
+    text += QLatin1Char(' ');
+    if (record.state == ETCDDeclarationRecord::State::Sent) {
         text += tr("Bitte prüfen Sie, ob Sie eine Bestätigung per E-Mail erhalten haben.");
-    else if (ETCDDeclarationRecord::canMakeCd(record))
+        return text;
+    }
+    switch (ETCDDeclarationRecord::keptCd(record)) {
+    case ETCDDeclarationRecord::KeptCd::Whole:
         text += tr("Das Programm hat ihre vorbereiteten Dateien und den Auftragstext des Servers aufbewahrt: mit "
                    "denselben Produkten im Warenkorb erstellt es ihre CD, ohne die Bestellung noch einmal anzumelden.");
-    else
+        break;
+    case ETCDDeclarationRecord::KeptCd::Damaged:
+        text += tr("Die Dateien, die das Programm für sie aufbewahrt hat, sind nicht mehr vollständig: aus ihnen lässt "
+                   "sich ihre CD nicht mehr erstellen.");
+        break;
+    case ETCDDeclarationRecord::KeptCd::None:
         text += tr("Die Antwort des Servers auf ihre Anmeldung lässt sich nicht verwenden: das Programm kann ihre CD "
                    "nicht erstellen.");
+        break;
+    }
     return text;
 }
 
@@ -92,17 +112,21 @@ ETCDOrderContent::Plan ETCDKeptOrders::beforeRegistering(int keyAccount, const Q
             text = describe(record) + QStringLiteral("<p>");
             switch (match) {
             case ETCDDeclarationRecord::Match::Same:
-                text += tr("Die Bestellung, die jetzt angemeldet werden soll, ist dieselbe: meldet das Programm sie "
-                           "noch einmal an, hält der Server sie zweimal.");
+                text += record.state == ETCDDeclarationRecord::State::Registered && !record.orderNumber.isEmpty()
+                    ? tr("Die Bestellung, die jetzt angemeldet werden soll, ist dieselbe: meldet das Programm sie "
+                         "noch einmal an, hält der Server sie zweimal, als Nr. %1 und unter einer neuen Nummer.")
+                          .arg(record.orderNumber.toHtmlEscaped())
+                    : tr("Die Bestellung, die jetzt angemeldet werden soll, ist dieselbe: meldet das Programm sie "
+                         "noch einmal an, hält der Server sie zweimal.");
                 break;
             case ETCDDeclarationRecord::Match::Other:
                 text += tr("Die Bestellung, die jetzt angemeldet werden soll, ist eine andere:")
-                    + ETOrderRichTextBuilder::table(orderRows);
+                    + ETOrderRichTextBuilder::boxTable(orderRows);
                 break;
             case ETCDDeclarationRecord::Match::Unknown:
                 text += tr("Ob die Bestellung, die jetzt angemeldet werden soll, dieselbe ist, lässt sich nicht "
                            "feststellen. Sie umfasst:")
-                    + ETOrderRichTextBuilder::table(orderRows);
+                    + ETOrderRichTextBuilder::boxTable(orderRows);
                 break;
             }
             text += tr("<p>Wollen Sie diese Bestellung anmelden?");

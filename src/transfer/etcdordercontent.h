@@ -69,9 +69,10 @@ public:
     virtual Registration registerOrder(int keyAccountId, const QString &folder, const QString &declaration,
                                        QString *folderName) = 0;
     // Puts the files kept with an earlier registration of the order (its prepared files and the
-    // server's order text) into the folder and answers the name the folder must bear; false
-    // when they cannot be put there.
-    virtual bool putKeptOrder(const QString &record, const QString &folder, QString *folderName) = 0;
+    // server's order text) into the folder and answers the name the folder must bear
+    // (Registered). Told when the kept files are no longer whole (the customer heard which
+    // registered order they belonged to), Failed when they cannot be put there.
+    virtual Registration putKeptOrder(const QString &record, const QString &folder, QString *folderName) = 0;
     // After the image or the burn: the CD of the orders registered for it was made (their
     // records go), or not (they are kept, and the customer is told that the server holds
     // them).

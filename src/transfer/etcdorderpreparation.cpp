@@ -228,17 +228,26 @@ ETCDOrderContent::Registration ETCDOrderPreparation::registerOrder(int keyAccoun
     return Registration::Told;
 }
 
-bool ETCDOrderPreparation::putKeptOrder(const QString &record, const QString &folder, QString *folderName)
+ETCDOrderContent::Registration ETCDOrderPreparation::putKeptOrder(const QString &record, const QString &folder,
+                                                                  QString *folderName)
 {
     const std::optional<ETCDDeclarationRecord::Record> kept = ETCDDeclarationRecord::record(record);
-    if (!kept || !folderName || !ETCDDeclarationRecord::putKeptFiles(*kept, folder))
-        return false;
+    if (!kept || !folderName)
+        return Registration::Failed;
+    // Damaged since the order was planned: the customer hears which order they belonged to,
+    // and the next try asks what becomes of it.
+    if (ETCDDeclarationRecord::keptCd(*kept) != ETCDDeclarationRecord::KeptCd::Whole) {
+        ETCDKeptOrders::tellNotMade({kept->name});
+        return Registration::Told;
+    }
+    if (!ETCDDeclarationRecord::putKeptFiles(*kept, folder))
+        return Registration::Failed;
     qCInfo(lumoTransfer).noquote() << "Order CD: the CD of the registered order" << kept->name
                                       << "is made from the files kept with it";
     *folderName = kept->folderName;
     ETKeyAccountManager::instance()->setOrderId(kept->keyAccount, kept->orderNumber.toInt());
     m_registered << kept->name;
-    return true;
+    return Registration::Registered;
 }
 
 void ETCDOrderPreparation::cdMade(bool made)

@@ -32,7 +32,7 @@ public:
     Plan plan(int keyAccountId, const QString &declaration) override;
     Registration registerOrder(int keyAccountId, const QString &folder, const QString &declaration,
                                QString *folderName) override;
-    bool putKeptOrder(const QString &record, const QString &folder, QString *folderName) override;
+    Registration putKeptOrder(const QString &record, const QString &folder, QString *folderName) override;
     void cdMade(bool made) override;
     void resetJobs() override;
     void clearJobs() override;

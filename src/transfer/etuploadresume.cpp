@@ -24,9 +24,6 @@
 
 #include <algorithm>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 const char *const uploadResumeRecordName = "upload.xml";
@@ -41,19 +38,6 @@ constexpr qint64 uploadResumeMaxRecordBytes = 64 * 1024 * 1024;
 constexpr int uploadResumeMaxDepth = 2;
 constexpr qint64 uploadResumeMaxElements = qint64(ETUploadResume::maxFiles) + 7;
 
-// What a name of the record's folders is, links not followed.
-enum class UploadResumeEntry { Missing, Folder, File, Other };
-
-UploadResumeEntry uploadResumeEntry(const QString &path)
-{
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return UploadResumeEntry::Missing;
-    if (S_ISDIR(st.st_mode))
-        return UploadResumeEntry::Folder;
-    return S_ISREG(st.st_mode) ? UploadResumeEntry::File : UploadResumeEntry::Other;
-}
-
 // Same host and port; a known address without a port has its scheme's.
 bool uploadResumeSameServer(const QUrl &url, const QString &known)
 {
@@ -63,11 +47,9 @@ bool uploadResumeSameServer(const QUrl &url, const QString &known)
         && otherPort == url.port(443);
 }
 
-constexpr QFile::Permissions uploadResumeOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-
 bool uploadResumePrivateFolder(const QString &path)
 {
-    return QDir().mkpath(path) && QFile::setPermissions(path, uploadResumeOwnerOnly);
+    return ETFileHandler().makeOwnerOnlyPath(path);
 }
 
 // A hard link where the file system allows one (no copy of the pictures), a copy otherwise.
@@ -76,11 +58,7 @@ bool uploadResumeKeepFile(const QString &source, const QString &target)
     const QFileInfo info(source);
     if (info.isSymLink() || !info.isFile())
         return false;
-    if (!uploadResumePrivateFolder(QFileInfo(target).absolutePath()))
-        return false;
-    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
-        return true;
-    return ETFileHandler().copyFile(info, QFileInfo(target));
+    return uploadResumePrivateFolder(QFileInfo(target).absolutePath()) && ETFileHandler().linkOrCopy(source, target);
 }
 
 // What a record that cannot be read whole (cut short, beyond a bound) tells before the damage:
@@ -257,11 +235,11 @@ bool ETUploadResume::noteOrderLog(int keyAccount, const QString &orderLog)
 
 void ETUploadResume::noteFinishGoingOut(const QString &folder, bool goingOut)
 {
-    if (folder.isEmpty() || uploadResumeEntry(folder) != UploadResumeEntry::Folder)
+    if (folder.isEmpty() || ETFileHandler::entryKind(folder) != ETFileHandler::EntryKind::Folder)
         return;
     const QString mark = folder + QLatin1Char('/') + QLatin1String(uploadResumeFinishName);
     if (!goingOut) {
-        if (uploadResumeEntry(mark) != UploadResumeEntry::Missing)
+        if (ETFileHandler::entryKind(mark) != ETFileHandler::EntryKind::Missing)
             QFile::remove(mark);
         return;
     }
@@ -355,9 +333,9 @@ ETUploadResume::Inspection ETUploadResume::inspect(int keyAccount)
     Inspection inspection;
     inspection.keyAccount = keyAccount;
     const QString folder = recordFolder(keyAccount);
-    const UploadResumeEntry base = uploadResumeEntry(directory());
-    const UploadResumeEntry own = uploadResumeEntry(folder);
-    if (base == UploadResumeEntry::Missing || own == UploadResumeEntry::Missing) {
+    const ETFileHandler::EntryKind base = ETFileHandler::entryKind(directory());
+    const ETFileHandler::EntryKind own = ETFileHandler::entryKind(folder);
+    if (base == ETFileHandler::EntryKind::Missing || own == ETFileHandler::EntryKind::Missing) {
         inspection.standing = Standing::None;
         return inspection;
     }
@@ -365,9 +343,9 @@ ETUploadResume::Inspection ETUploadResume::inspect(int keyAccount)
     inspection.record = readLogged(keyAccount, &refusal);
     // The mark lies beside the record and goes out before every finish; behind a link
     // nothing is looked at. Earlier versions set no mark: of their records nothing is known.
-    if (base == UploadResumeEntry::Folder && own == UploadResumeEntry::Folder) {
-        if (uploadResumeEntry(folder + QLatin1Char('/') + QLatin1String(uploadResumeFinishName))
-            != UploadResumeEntry::Missing)
+    if (base == ETFileHandler::EntryKind::Folder && own == ETFileHandler::EntryKind::Folder) {
+        if (ETFileHandler::entryKind(folder + QLatin1Char('/') + QLatin1String(uploadResumeFinishName))
+            != ETFileHandler::EntryKind::Missing)
             inspection.finish = Finish::MayHaveArrived;
         else if (refusal.marksFinish)
             inspection.finish = Finish::NotSent;
@@ -424,15 +402,15 @@ std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount,
     const QString path = folder + QLatin1Char('/') + QLatin1String(uploadResumeRecordName);
     // The program makes these folders itself: a link among them would lead the upload to files
     // it never kept.
-    const UploadResumeEntry base = uploadResumeEntry(directory());
-    const UploadResumeEntry own = uploadResumeEntry(folder);
-    if (base == UploadResumeEntry::Missing || own == UploadResumeEntry::Missing)
+    const ETFileHandler::EntryKind base = ETFileHandler::entryKind(directory());
+    const ETFileHandler::EntryKind own = ETFileHandler::entryKind(folder);
+    if (base == ETFileHandler::EntryKind::Missing || own == ETFileHandler::EntryKind::Missing)
         return std::nullopt;
-    if (base != UploadResumeEntry::Folder || own != UploadResumeEntry::Folder) {
+    if (base != ETFileHandler::EntryKind::Folder || own != ETFileHandler::EntryKind::Folder) {
         *reason = QStringLiteral("its folder is a link or no folder");
         return std::nullopt;
     }
-    if (uploadResumeEntry(path) != UploadResumeEntry::File) {
+    if (ETFileHandler::entryKind(path) != ETFileHandler::EntryKind::File) {
         *reason = QStringLiteral("%1 is a link or no file").arg(QLatin1String(uploadResumeRecordName));
         return std::nullopt;
     }
@@ -493,12 +471,12 @@ std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount,
         || root.attribute(QLatin1String(uploadResumeFinishMarkAttribute)) == QLatin1String("yes");
     record.orderLog = root.firstChildElement(QStringLiteral("orderlog")).text();
     refusal->orderLog = record.orderLog;
-    if (uploadResumeEntry(files) != UploadResumeEntry::Folder) {
+    if (ETFileHandler::entryKind(files) != ETFileHandler::EntryKind::Folder) {
         *reason = QStringLiteral("\"%1\" is a link or no folder").arg(QLatin1String(uploadResumeFilesName));
         return std::nullopt;
     }
     record.finishMayHaveGoneOut =
-        uploadResumeEntry(folder + QLatin1Char('/') + QLatin1String(uploadResumeFinishName)) != UploadResumeEntry::Missing;
+        ETFileHandler::entryKind(folder + QLatin1Char('/') + QLatin1String(uploadResumeFinishName)) != ETFileHandler::EntryKind::Missing;
     if (record.sessionId.isEmpty() || !record.validUntil.isValid() || record.declaredPool.isEmpty()) {
         *reason = QStringLiteral("incomplete");
         return std::nullopt;
@@ -629,25 +607,25 @@ void ETUploadResume::removeFolder(int keyAccount)
 {
     // A link goes as a link; what it leads to was never the program's.
     const QString base = directory();
-    switch (uploadResumeEntry(base)) {
-    case UploadResumeEntry::Missing:
+    switch (ETFileHandler::entryKind(base)) {
+    case ETFileHandler::EntryKind::Missing:
         return;
-    case UploadResumeEntry::Folder:
+    case ETFileHandler::EntryKind::Folder:
         break;
-    case UploadResumeEntry::File:
-    case UploadResumeEntry::Other:
+    case ETFileHandler::EntryKind::File:
+    case ETFileHandler::EntryKind::Other:
         QFile::remove(base);
         return;
     }
     const QString folder = recordFolder(keyAccount);
-    switch (uploadResumeEntry(folder)) {
-    case UploadResumeEntry::Missing:
+    switch (ETFileHandler::entryKind(folder)) {
+    case ETFileHandler::EntryKind::Missing:
         break;
-    case UploadResumeEntry::Folder:
+    case ETFileHandler::EntryKind::Folder:
         ETFileHandler().removeDirectoryRecursively(folder);
         break;
-    case UploadResumeEntry::File:
-    case UploadResumeEntry::Other:
+    case ETFileHandler::EntryKind::File:
+    case ETFileHandler::EntryKind::Other:
         QFile::remove(folder);
         break;
     }

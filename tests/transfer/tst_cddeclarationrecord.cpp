@@ -4,10 +4,13 @@
 
 #include "order/etorderrichtextbuilder.h"
 #include "transfer/etcddeclarationrecord.h"
+#include "transfer/etcdkeptorders.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QMessageBox>
 
 namespace {
 
@@ -27,6 +30,19 @@ QString cdRecordDeclaration(int quantity = 2, const QString &file = QStringLiter
         .arg(file, session);
 }
 
+// A registered order whose CD folder held its order text and one print, as the next start
+// finds it; its name, empty when the files could not be written.
+QString cdRecordRegistered(const QTemporaryDir &cd)
+{
+    if (!LumoTest::writeFile(cd.filePath(QStringLiteral("order.txt")), "[ORDER]\r\n")
+        || !LumoTest::writeFile(cd.filePath(QStringLiteral("I.jpg")), "print"))
+        return QString();
+    const QString name = ETCDDeclarationRecord::noteGoingOut(cdRecordKeyAccount, cdRecordDeclaration(), QString());
+    ETCDDeclarationRecord::noteRegistered(name, QStringLiteral("100002"), QStringLiteral("LU1_100002"), cd.path());
+    ETCDDeclarationRecord::forgetForTests();
+    return name;
+}
+
 } // namespace
 
 // The records of CD order declarations, as the next start reads them from the disk: which
@@ -43,10 +59,16 @@ private slots:
     void whichOrderItWas();
     void damagedRecordStillTells_data();
     void damagedRecordStillTells();
+    void recordIsToldAsFarAsItCanBeRead_data();
+    void recordIsToldAsFarAsItCanBeRead();
     void hugeRowsAreShownCut();
+    void rowsInABoxFitTheScreen_data();
+    void rowsInABoxFitTheScreen();
     void registeredOrderKeepsItsFiles();
     void keptFilesAreTakenAsWritten_data();
     void keptFilesAreTakenAsWritten();
+    void recordWithoutSizesStillMakesItsCd();
+    void recordChangedOnTheDiskIsReadAgain();
 };
 
 void TestCDDeclarationRecord::cleanup()
@@ -186,6 +208,38 @@ void TestCDDeclarationRecord::damagedRecordStillTells()
         QCOMPARE(FileTree::read(elsewhere.filePath(QStringLiteral("other.xml"))), content);
 }
 
+void TestCDDeclarationRecord::recordIsToldAsFarAsItCanBeRead_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("registered, its date unreadable")
+        << QByteArray("<cdorder keyaccount=\"7\" sent=\"gestern\" state=\"registered\" ordernumber=\"100002\" "
+                      "folder=\"LU1_100002\"><rows>x</rows></cdorder>")
+        << "Ihre CD-Bestellung Nr. 100002 ist beim Server angemeldet, ihre CD wurde aber nicht erstellt. Wann sie "
+           "angemeldet wurde, ist nicht bekannt.";
+    QTest::newRow("registered without a number, its date unreadable")
+        << QByteArray("<cdorder keyaccount=\"7\" state=\"registered\"><rows>x</rows></cdorder>")
+        << "Eine Ihrer CD-Bestellungen ist beim Server angemeldet, ihre CD wurde aber nicht erstellt. Wann sie "
+           "angemeldet wurde, ist nicht bekannt.";
+    QTest::newRow("sent, its rows unreadable")
+        << QByteArray("<cdorder keyaccount=\"7\" sent=\"2024-05-01T10:00:00Z\"/>")
+        << "Was sie umfasste, lässt sich nicht mehr lesen. Bitte prüfen Sie";
+}
+
+// A record tells what it can still tell, and says what it cannot: no gap where its date was.
+void TestCDDeclarationRecord::recordIsToldAsFarAsItCanBeRead()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, told);
+    QVERIFY(LumoTest::writeFile(ETCDDeclarationRecord::path(QStringLiteral("7-1")), content));
+    const QList<ETCDDeclarationRecord::Record> kept = ETCDDeclarationRecord::records(cdRecordKeyAccount);
+    QCOMPARE(kept.size(), 1);
+    const QString text = ETCDKeptOrders::describe(kept.first());
+    QVERIFY2(text.contains(told), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("vom  ")) && !text.contains(QRegularExpression(QStringLiteral("\\.[A-Z]"))),
+             qPrintable(text));
+}
+
 // Rows of megabytes (within the bound of a record) would be laid out in the box at the start
 // for minutes: what is shown of them is cut, and says so; the record keeps them whole.
 void TestCDDeclarationRecord::hugeRowsAreShownCut()
@@ -204,6 +258,48 @@ void TestCDDeclarationRecord::hugeRowsAreShownCut()
     QVERIFY(shown.contains(QStringLiteral("<b>Bestellte Produkte:</b></td><td>2 x 10x15</td>")));
     QVERIFY(shown.contains(QStringLiteral("Erika Erika")));
     QVERIFY(shown.contains(QStringLiteral("<td colspan=\"2\">…</td>")));
+}
+
+void TestCDDeclarationRecord::rowsInABoxFitTheScreen_data()
+{
+    const QString products = QStringLiteral("<tr><td><b>Bestellte Produkte:</b></td><td>%1</td></tr>");
+    const QString address = QStringLiteral("<tr><td><b>Rechnungsadresse:</b></td><td>Frau Erika Muster<br>Domplatz "
+                                           "1<br>50667 Köln</td></tr><tr><td colspan=\"2\"><hr></td></tr>");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("an order of some products")
+        << products.arg(QStringLiteral("2 x 10x15<br>1 x 20x30<br>3 x 13x18<br>")) + address << false;
+    QTest::newRow("64 K characters in lines of 1000")
+        << products.arg((QStringLiteral("x").repeated(1000) + QStringLiteral("<br>")).repeated(64)) + address << true;
+    QTest::newRow("a thousand products")
+        << products.arg(QStringLiteral("1 x 10x15<br>").repeated(1000)) + address << true;
+    QTest::newRow("a thousand rows") << QStringLiteral("<tr><td>a</td><td>b</td></tr>").repeated(1000) << true;
+    QTest::newRow("one line of 64 K") << products.arg(QStringLiteral("Erika ").repeated(11000)) << true;
+}
+
+// A record's rows in a box leave the box within the screen, its buttons on it: what does not
+// fit is cut, and the cut is shown; an order of some products is shown whole.
+void TestCDDeclarationRecord::rowsInABoxFitTheScreen()
+{
+    QFETCH(QString, rows);
+    QFETCH(bool, cut);
+    const QString shown = ETOrderRichTextBuilder::boxTable(rows);
+    // The box that asks before another order is registered shows two of them: the registered
+    // order's rows and the basket's. It fits a screen of 1600 x 1000, buttons and all.
+    const QString text = QStringLiteral("<qt>Ihre CD-Bestellung Nr. 100002 vom 01.05.24 10:00 ist beim Server "
+                                        "angemeldet, ihre CD wurde aber nicht erstellt. Sie umfasste:")
+        + shown + QStringLiteral("<p>Die Bestellung, die jetzt angemeldet werden soll, ist eine andere:") + shown
+        + QStringLiteral("<p>Wollen Sie diese Bestellung anmelden?</qt>");
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Achtung"), text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok);
+    // The box takes its size as it is shown.
+    box.show();
+    const QSize size = box.size();
+    QVERIFY2(size.width() <= 1600 && size.height() <= 1000,
+             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    QCOMPARE(shown.contains(QStringLiteral("…")), cut);
+    if (!cut)
+        QCOMPARE(shown, ETOrderRichTextBuilder::table(rows));
 }
 
 void TestCDDeclarationRecord::registeredOrderKeepsItsFiles()
@@ -245,6 +341,8 @@ void TestCDDeclarationRecord::keptFilesAreTakenAsWritten_data()
     QTest::addColumn<QString>("change");
     QTest::newRow("a kept file is a link") << "link";
     QTest::newRow("a kept file is missing") << "missing";
+    QTest::newRow("a kept file is cut short") << "truncated";
+    QTest::newRow("a kept file is another of another size") << "replaced";
     QTest::newRow("the record names a file outside") << "outside";
     QTest::newRow("the kept folder is a link") << "folder link";
 }
@@ -258,21 +356,23 @@ void TestCDDeclarationRecord::keptFilesAreTakenAsWritten()
     QTemporaryDir outside;
     const QString secret = outside.filePath(QStringLiteral("secret.jpg"));
     QVERIFY(LumoTest::writeFile(secret, "not for the CD"));
-    QVERIFY(LumoTest::writeFile(cd.filePath(QStringLiteral("order.txt")), "[ORDER]\r\n"));
-    QVERIFY(LumoTest::writeFile(cd.filePath(QStringLiteral("I.jpg")), "print"));
-    const QString name = ETCDDeclarationRecord::noteGoingOut(cdRecordKeyAccount, cdRecordDeclaration(), QString());
-    ETCDDeclarationRecord::noteRegistered(name, QStringLiteral("100002"), QStringLiteral("LU1_100002"), cd.path());
-    ETCDDeclarationRecord::forgetForTests();
+    const QString name = cdRecordRegistered(cd);
+    QVERIFY(!name.isEmpty());
     const QString kept = ETCDDeclarationRecord::keptFolder(name);
     if (change == QLatin1String("link")) {
         QVERIFY(QFile::remove(kept + QStringLiteral("/I.jpg")));
         QVERIFY(QFile::link(secret, kept + QStringLiteral("/I.jpg")));
     } else if (change == QLatin1String("missing")) {
         QVERIFY(QFile::remove(kept + QStringLiteral("/I.jpg")));
+    } else if (change == QLatin1String("truncated")) {
+        QVERIFY(QFile::resize(kept + QStringLiteral("/I.jpg"), 2));
+    } else if (change == QLatin1String("replaced")) {
+        QVERIFY(QFile::remove(kept + QStringLiteral("/I.jpg")));
+        QVERIFY(LumoTest::writeFile(kept + QStringLiteral("/I.jpg"), "a longer print"));
     } else if (change == QLatin1String("outside")) {
         const QString path = ETCDDeclarationRecord::path(name);
         QVERIFY(LumoTest::writeFile(
-            path, FileTree::read(path).replace("<file>I.jpg</file>", "<file>../../" + secret.toUtf8() + "</file>")));
+            path, FileTree::read(path).replace(">I.jpg</file>", ">../../" + secret.toUtf8() + "</file>")));
     } else {
         QVERIFY(QDir(kept).removeRecursively());
         QVERIFY(LumoTest::writeFile(outside.filePath(QStringLiteral("k/order.txt")), "[ORDER]\r\n"));
@@ -283,6 +383,8 @@ void TestCDDeclarationRecord::keptFilesAreTakenAsWritten()
     QVERIFY(record);
     QTemporaryDir target;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is missing, a link or no file")));
+    QCOMPARE(ETCDDeclarationRecord::keptCd(*record), ETCDDeclarationRecord::KeptCd::Damaged);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is missing, a link or no file")));
     QVERIFY(!ETCDDeclarationRecord::putKeptFiles(*record, target.path()));
     for (const QString &entry : FileTree::entries(target.path()))
         QVERIFY2(FileTree::read(target.filePath(entry)) != "not for the CD", qPrintable(entry));
@@ -290,6 +392,42 @@ void TestCDDeclarationRecord::keptFilesAreTakenAsWritten()
     ETCDDeclarationRecord::remove(name);
     QVERIFY(!QFileInfo::exists(kept) && !QFileInfo(kept).isSymLink());
     QCOMPARE(FileTree::read(secret), QByteArray("not for the CD"));
+}
+
+// A record of a build that noted no sizes: its files are checked for being there and plain.
+void TestCDDeclarationRecord::recordWithoutSizesStillMakesItsCd()
+{
+    QTemporaryDir cd;
+    const QString name = cdRecordRegistered(cd);
+    QVERIFY(!name.isEmpty());
+    const QString path = ETCDDeclarationRecord::path(name);
+    QByteArray bytes = FileTree::read(path);
+    QVERIFY(bytes.contains("<file size=\"5\">I.jpg</file>"));
+    static const QRegularExpression size(QStringLiteral(" size=\"[0-9]+\""));
+    QVERIFY(LumoTest::writeFile(path, QString::fromUtf8(bytes).remove(size).toUtf8()));
+    const std::optional<ETCDDeclarationRecord::Record> record = ETCDDeclarationRecord::record(name);
+    QVERIFY(record);
+    QCOMPARE(record->fileSizes, (QList<qint64>{-1, -1}));
+    QVERIFY(ETCDDeclarationRecord::canMakeCd(*record));
+    QTemporaryDir target;
+    QVERIFY(ETCDDeclarationRecord::putKeptFiles(*record, target.path()));
+    QCOMPARE(FileTree::read(target.filePath(QStringLiteral("I.jpg"))), QByteArray("print"));
+}
+
+// Records are kept between looks, but a record another hand wrote (another run of the
+// program) is read as it now is.
+void TestCDDeclarationRecord::recordChangedOnTheDiskIsReadAgain()
+{
+    const QString name = ETCDDeclarationRecord::noteGoingOut(cdRecordKeyAccount, cdRecordDeclaration(), QString());
+    ETCDDeclarationRecord::forgetForTests();
+    QCOMPARE(ETCDDeclarationRecord::records(cdRecordKeyAccount).value(0).state, ETCDDeclarationRecord::State::Sent);
+    const QString path = ETCDDeclarationRecord::path(name);
+    const QByteArray bytes = FileTree::read(path);
+    QVERIFY(LumoTest::writeFile(path, QByteArray(bytes).replace("<cdorder ", "<cdorder state=\"registered\" ")));
+    QCOMPARE(ETCDDeclarationRecord::records(cdRecordKeyAccount).value(0).state,
+             ETCDDeclarationRecord::State::Registered);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(ETCDDeclarationRecord::records(cdRecordKeyAccount).isEmpty());
 }
 
 LUMO_TEST(TestCDDeclarationRecord)

@@ -129,14 +129,14 @@ public:
         *folderName = o.serverName;
         return Registration::Registered;
     }
-    bool putKeptOrder(const QString &record, const QString &folder, QString *folderName) override
+    Registration putKeptOrder(const QString &record, const QString &folder, QString *folderName) override
     {
         calls << record;
         if (!LumoTest::writeFile(folder + QStringLiteral("/order.txt"), "[ORDER]\r\nKEPT=1\r\n")
             || !LumoTest::writeFile(folder + QStringLiteral("/I_kept.jpg"), "kept"))
-            return false;
+            return Registration::Failed;
         *folderName = QStringLiteral("kept_order");
-        return true;
+        return Registration::Registered;
     }
     void cdMade(bool) override {}
     void resetJobs() override { calls << QStringLiteral("reset"); }

@@ -126,6 +126,8 @@ private slots:
     void keptOrderIsTheBasketsOrAnother();
     void registeredOrderIsToldAndItsCdMadeLater_data();
     void registeredOrderIsToldAndItsCdMadeLater();
+    void damagedKeptFilesAreToldAndAsked_data();
+    void damagedKeptFilesAreToldAndAsked();
     void storeCdReachesNoServer();
     void burnFailsThenSucceedsOnRetry();
     void fullDiskIsToldOnce_data();
@@ -143,6 +145,9 @@ private:
     // The CD-by-mail wizard of a signed-on customer who sends the prints only, into the image
     // file, on its burner page.
     void startPrintsOnlyMailOrder(const QString &image);
+    // The prints' order goes to the server from the burner page of a fresh wizard run; the
+    // file dialog then answers what `answer` holds.
+    void registerPrintsOnly(const QString &image, const QString *answer);
     // The prints' declaration goes out and its answer is lost; the customer does not send it
     // again and leaves the wizard: a record that it may have arrived is kept.
     void keepUnansweredDeclaration();
@@ -288,6 +293,17 @@ void TestCDWizard::startPrintsOnlyMailOrder(const QString &image)
     auto *keyAccounts = wizard()->screenByName(ETWizardFactory::keyAccountScreenName);
     QCOMPARE(wizard()->currentScreen(), keyAccounts);
     keyAccounts->page()->findChild<QCheckBox *>(QStringLiteral("order%1").arg(cdBookKeyAccount))->click();
+    wizard()->nextButton()->click();
+}
+
+void TestCDWizard::registerPrintsOnly(const QString &image, const QString *answer)
+{
+    QVERIFY(m_server->control(QStringLiteral("reset")));
+    startPrintsOnlyMailOrder(image);
+    if (QTest::currentTestFailed())
+        return;
+    ETRequesterController::setFileDialogHookForTests(
+        [answer](const ETRequesterController::FileDialogRequest &) { return *answer; });
     wizard()->nextButton()->click();
 }
 
@@ -788,13 +804,9 @@ void TestCDWizard::registeredOrderIsToldAndItsCdMadeLater()
     QFile::remove(image);
     // The first time the file dialog is cancelled, or names a place where no image can go.
     QString answer = failure == QLatin1String("cancelled") ? QString() : m_out.filePath(QStringLiteral("fehlt/x.iso"));
-    QVERIFY(m_server->control(QStringLiteral("reset")));
-    startPrintsOnlyMailOrder(image);
+    registerPrintsOnly(image, &answer);
     if (QTest::currentTestFailed())
         return;
-    ETRequesterController::setFileDialogHookForTests(
-        [&answer](const ETRequesterController::FileDialogRequest &) { return answer; });
-    wizard()->nextButton()->click();
     if (failure == QLatin1String("cancelled")) {
         QTRY_VERIFY(!wizard()->isVisible());
         QCOMPARE(wizard()->result(), int(QDialog::Rejected));
@@ -874,6 +886,107 @@ void TestCDWizard::registeredOrderIsToldAndItsCdMadeLater()
     QCOMPARE(wizard()->currentScreen(), confirmation);
     QVERIFY2(confirmation->browser()->toPlainText().contains(number.rightJustified(6, QLatin1Char('0'))),
              qPrintable(confirmation->browser()->toPlainText()));
+}
+
+void TestCDWizard::damagedKeptFilesAreToldAndAsked_data()
+{
+    // What became of a kept picture; the customer's word on the box.
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("word");
+    QTest::newRow("removed, registered anew") << "removed" << int(ETRequesterController::Yes);
+    QTest::newRow("cut short, registered anew") << "truncated" << int(ETRequesterController::Yes);
+    QTest::newRow("replaced by a link, registered anew") << "link" << int(ETRequesterController::Yes);
+    QTest::newRow("removed, not registered") << "removed" << int(ETRequesterController::No);
+    QTest::newRow("removed, settled") << "removed" << int(ETRequesterController::Ok);
+}
+
+// The server registered the CD order and its CD was not made; then a picture kept with it was
+// damaged. The next try of the same basket cannot make that CD from the kept files: the
+// customer hears which registered order it was, that its files are no longer whole, and
+// decides as for another order; on "Anmelden" the order goes to the server once more.
+void TestCDWizard::damagedKeptFilesAreToldAndAsked()
+{
+    if (!cdWizardHasXorriso())
+        QSKIP("xorriso is not installed (scripts/setup installs it): the image cannot be read back");
+    QFETCH(QString, damage);
+    QFETCH(int, word);
+    const QString image = m_out.filePath(QStringLiteral("beschaedigt.iso"));
+    QFile::remove(image);
+    // The file dialog is cancelled: registered, the CD not made.
+    QString answer;
+    registerPrintsOnly(image, &answer);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(!wizard()->isVisible());
+    const auto declarations = [this] {
+        return OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("cdorderdeclaration_request")).size();
+    };
+    QCOMPARE(declarations(), 1);
+    const QList<ETCDDeclarationRecord::Record> kept = ETCDDeclarationRecord::records(cdPrintKeyAccount);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(ETCDDeclarationRecord::canMakeCd(kept.first()));
+    const QString number = kept.first().orderNumber;
+
+    // A kept picture is damaged.
+    QString picture;
+    for (const QString &file : kept.first().files) {
+        if (file.endsWith(QLatin1String(".jpg")))
+            picture = ETCDDeclarationRecord::keptFolder(kept.first().name) + QLatin1Char('/') + file;
+    }
+    QVERIFY(QFileInfo(picture).isFile());
+    const QByteArray bytes = FileTree::read(picture);
+    QVERIFY(QFile::remove(picture));
+    if (damage == QLatin1String("truncated")) {
+        QVERIFY(LumoTest::writeFile(picture, bytes.left(bytes.size() / 2)));
+    } else if (damage == QLatin1String("link")) {
+        const QString elsewhere = m_out.filePath(QStringLiteral("anderswo.jpg"));
+        QFile::remove(elsewhere);
+        QVERIFY(LumoTest::writeFile(elsewhere, bytes));
+        QVERIFY(QFile::link(elsewhere, picture));
+    }
+
+    startPrintsOnlyMailOrder(image);
+    if (QTest::currentTestFailed())
+        return;
+    answer = image;
+    ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::queueAnswer(word);
+    wizard()->nextButton()->click();
+
+    // Told which order it was and why its CD cannot be made from what was kept; asked, with
+    // the number the server holds.
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QVERIFY(!boxes.isEmpty());
+    const QString asked = boxes.first().text;
+    QVERIFY2(asked.contains(QStringLiteral("Nr. %1").arg(number)) && asked.contains(QStringLiteral("2 x 10x15"))
+                 && asked.contains(QStringLiteral("nicht mehr vollständig"))
+                 && asked.contains(QStringLiteral("dieselbe"))
+                 && asked.section(QStringLiteral("dieselbe"), 1).contains(QStringLiteral("Nr. %1").arg(number))
+                 && !asked.contains(QStringLiteral("ohne die Bestellung noch einmal anzumelden")),
+             qPrintable(asked));
+    for (const ETRequesterController::Box &box : boxes)
+        QVERIFY2(!box.text.contains(QStringLiteral("Schreibfehler")), qPrintable(box.text));
+
+    const bool sent = word == ETRequesterController::Yes;
+    QCOMPARE(declarations(), sent ? 2 : 1);
+    QCOMPARE(wizard()->currentScreen()->name(),
+             sent ? QStringLiteral("finalCDscreen") : QStringLiteral("selectBurnerScreen"));
+    QCOMPARE(QFileInfo(image).isFile(), sent);
+    // The registered order stays told until the customer settles it; the new one's CD is made.
+    const QList<ETCDDeclarationRecord::Record> after = ETCDDeclarationRecord::records(cdPrintKeyAccount);
+    QCOMPARE(after.size(), word == ETRequesterController::Ok ? 0 : 1);
+    if (!after.isEmpty())
+        QCOMPARE(after.first().name, kept.first().name);
+    if (sent) {
+        const QString extracted = m_out.filePath(QStringLiteral("beschaedigt"));
+        QDir(extracted).removeRecursively();
+        QVERIFY(IsoImageReader::extract(image, extracted));
+        const QStringList folders = QDir(extracted).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(folders.size(), 1);
+        QVERIFY(folders.first() != kept.first().folderName);
+        QVERIFY(!FileTree::read(extracted + QLatin1Char('/') + folders.first() + QStringLiteral("/order.txt"))
+                     .contains("ORDERID=" + number.toLatin1()));
+    }
 }
 
 void TestCDWizard::storeCdReachesNoServer()
