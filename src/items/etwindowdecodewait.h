@@ -56,6 +56,11 @@ public:
     // Null when the wait was cancelled.
     QImage decode(const QString &pictureName, std::function<QImage(ETImageMetaData *record)> work,
                   ETImageMetaData *record);
+    // Runs the work on a thread of its own and handles the window's events until it has ended,
+    // as decode does; it reads no customer's file, so no picture is named however long it
+    // takes. Where no thread can be had it runs here. False when the wait was cancelled: the
+    // work then ends alone and must hold nothing of the caller's but what it shares with him.
+    bool run(const std::function<void()> &work);
 
     // What a look tells its wait, on the window's thread: never after the wait has returned
     // (the look answers through a context of the caller's that goes with the wait).
