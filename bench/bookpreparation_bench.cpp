@@ -1,6 +1,6 @@
 // The preparation of a photo book of large pictures for an order, as the window runs it
 // ("Weiter" on the CD burner's page, or the online order's sending): a book of 3 inner pages
-// with two frames a page (8 frames with the covers), filled in turn with 4 camera pictures of
+// with two frames a page (10 frames with the covers), filled in turn with 4 camera pictures of
 // 48 megapixels (8000 x 6000), the upper frame showing its picture whole, the lower one a
 // part of it at twice the zoom. Each round runs in a process of its own on the same
 // pictures: the longest pause of the window's thread (the longest time between two turns of
