@@ -92,12 +92,18 @@ ETExifInfo fileHandlerExifOf(const QFileInfo &picture)
 bool ETFileHandler::saveQImageAsJPEG(const QImage &image, const QFileInfo &target, const ETExifInfo &exif,
                                      ETWriteFailure *failure) const
 {
+    const QByteArray bytes = encodeQImage(image, target.fileName(), exif);
+    return !bytes.isEmpty() && ETSafeFile::writeFile(target.absoluteFilePath(), bytes, failure);
+}
+
+QByteArray ETFileHandler::encodeQImage(const QImage &image, const QString &fileName, const ETExifInfo &exif) const
+{
     if (image.isNull())
-        return false;
-    qCDebug(lumoCore).noquote() << QStringLiteral("ETFileHandler::saveQImageAsJPEG size %1x%2 pixels")
+        return QByteArray();
+    qCDebug(lumoCore).noquote() << QStringLiteral("ETFileHandler::encodeQImage size %1x%2 pixels")
                                        .arg(image.width())
                                        .arg(image.height());
-    const QString suffix = target.suffix().toLower();
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
     const bool jpeg2000 = suffix == QLatin1String("j2k") || suffix == QLatin1String("jp2");
     // The image loaders write JPEG and JPEG 2000 through this codec; the ground, below them,
     // uses it as they do. The size written is the saved picture's.
@@ -105,8 +111,8 @@ bool ETFileHandler::saveQImageAsJPEG(const QImage &image, const QFileInfo &targe
     facts.width = image.width();
     facts.height = image.height();
     ETPegasus codec(image);
-    return codec.save(target.absoluteFilePath(), jpeg2000 ? ETPegasus::CodecJpeg2000 : ETPegasus::CodecJpeg,
-                      kJpegQuality, exif.isEmpty() ? nullptr : &facts, 0, 0, kJpegSubsampling, failure);
+    return codec.encoded(fileName, jpeg2000 ? ETPegasus::CodecJpeg2000 : ETPegasus::CodecJpeg, kJpegQuality,
+                         exif.isEmpty() ? nullptr : &facts, kJpegSubsampling);
 }
 
 bool ETFileHandler::convertToJpeg(const QFileInfo &source, const QFileInfo &target, ETWriteFailure *failure)

@@ -29,6 +29,9 @@ public:
     // `failure` when given.
     bool saveQImageAsJPEG(const QImage &image, const QFileInfo &target, const ETExifInfo &exif = ETExifInfo(),
                           ETWriteFailure *failure = nullptr) const;
+    // The bytes saveQImageAsJPEG writes to a file of that name; empty when the image cannot be
+    // encoded. Any thread may encode, one at a time.
+    QByteArray encodeQImage(const QImage &image, const QString &fileName, const ETExifInfo &exif = ETExifInfo()) const;
 
     // The target becomes a JPEG copy of the source picture: a plain copy for JPEG sources,
     // otherwise the decoded pixels as they are stored, with the EXIF facts of a JPEG, TIFF or

@@ -241,6 +241,24 @@ QImage ETWindowDecodeWait::decode(const QString &pictureName, std::function<QIma
     return decoded->picture;
 }
 
+bool ETWindowDecodeWait::run(const std::function<void()> &work)
+{
+    ETCallReceiver receiver;
+    const auto mailbox = std::make_shared<ETMailbox>(&receiver);
+    const bool ended = await({}, 1, [&](Look &look) {
+        const bool started = ETImageCacheThread::startDetachedDecode(
+            work, [mailbox, &look] { mailbox->post<ETCallEvent>([&look] { look.done(); }); });
+        if (started)
+            return;
+        qCWarning(lumoItems, "no thread for a work of the window's wait: it runs on the window's thread");
+        work();
+        look.done();
+    });
+    // An answer still on its way goes nowhere.
+    mailbox->close();
+    return ended;
+}
+
 bool ETWindowDecodeWait::await(const QStringList &pictures, int lanes, const std::function<void(Look &look)> &start)
 {
     // Cancelled before, maybe while an earlier step showed the box.
@@ -252,7 +270,8 @@ bool ETWindowDecodeWait::await(const QStringList &pictures, int lanes, const std
     }
     QEventLoop loop;
     Look::Reading reading(this, &loop, pictures, lanes);
-    if (m_box)
+    // A wait that reads no picture leaves the box's count as it is.
+    if (m_box && !pictures.isEmpty())
         m_box->setMaximum(int(pictures.size()));
     Look look(&reading);
     // A wait begun by an event the wait handles ends before the one it interrupted.

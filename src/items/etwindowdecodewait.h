@@ -12,12 +12,12 @@ class ETUserProgress;
 class QEventLoop;
 
 // The one wait of the window's thread for looks at pictures' files made away from it
-// (decodes, facts, measures, copies): the window's thread handles its events until the look
-// has ended, so that a share that does not answer holds up nothing but the work that waits
-// for it. A picture whose reading keeps the wait past the patience is named through the note
-// handler while it does — of the pictures read at the time, the one read longest —, and the
-// note goes once it has answered; cancel() ends the wait at once. A look whose wait ended is
-// left to itself: its answers go nowhere.
+// (decodes, facts, measures, copies) and for long work on their pixels (run()): the window's
+// thread handles its events until the look has ended, so that a share that does not answer
+// holds up nothing but the work that waits for it. A picture whose reading keeps the wait
+// past the patience is named through the note handler while it does — of the pictures read
+// at the time, the one read longest —, and the note goes once it has answered; cancel() ends
+// the wait at once. A look whose wait ended is left to itself: its answers go nowhere.
 //
 // While one lives on the window's thread, the direct decodes asked there (ETImageCache's
 // mode 5) run through it (decode()). Made on any other thread, or in a run without widgets,
@@ -56,6 +56,11 @@ public:
     // Null when the wait was cancelled.
     QImage decode(const QString &pictureName, std::function<QImage(ETImageMetaData *record)> work,
                   ETImageMetaData *record);
+    // Runs the work on a thread of its own and handles the window's events until it has ended,
+    // as decode does; it reads no customer's file, so no picture is named however long it
+    // takes. Where no thread can be had it runs here. False when the wait was cancelled: the
+    // work then ends alone and must hold nothing of the caller's but what it shares with him.
+    bool run(const std::function<void()> &work);
 
     // What a look tells its wait, on the window's thread: never after the wait has returned
     // (the look answers through a context of the caller's that goes with the wait).

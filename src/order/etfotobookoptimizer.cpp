@@ -126,9 +126,9 @@ bool ETFotoBookOptimizer::runJobs(bool useOriginalFiles)
 {
     // The memory the pixmap cache held is the jobs' now.
     QPixmapCache::clear();
-    // The pictures are decoded away from the window's thread, which handles its events
-    // meanwhile as it does between the jobs: a share that does not answer holds up only the
-    // run, which a cancel ends at once.
+    // The pictures are decoded, cut and encoded away from the window's thread, which handles
+    // its events meanwhile as it does between the jobs: a share that does not answer or a
+    // large picture holds up only the run, which a cancel ends at once.
     ETWindowDecodeWait decodes;
     decodes.setNoteHandler([this](const QString &note) { emit waitNoteChanged(note); });
     const QScopedValueRollback<ETWindowDecodeWait *> running(m_decodes, &decodes);

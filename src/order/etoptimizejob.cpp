@@ -15,6 +15,12 @@
 #include "order/etorderitem.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+#include <memory>
+#include <utility>
 
 bool ETOptimizeJob::run(bool useOriginalFiles)
 {
@@ -208,9 +214,63 @@ ETWriteFailure ETOptimizeJob::poolFileFailure(const QString &name)
 bool ETOptimizeJob::savePoolPicture(const QImage &image, const QFileInfo &target, const ETExifInfo &exif,
                                     ETWriteFailure *failure)
 {
-    if (!target.filePath().isEmpty())
-        return ETFileHandler().saveQImageAsJPEG(image, target, exif, failure);
-    if (failure)
-        *failure = poolFileFailure(QStringLiteral("I.jpg"));
-    return false;
+    return writePoolPicture(target.filePath().isEmpty() ? QByteArray() : encodePoolPicture(image, exif), target,
+                            failure);
+}
+
+QByteArray ETOptimizeJob::encodePoolPicture(const QImage &image, const ETExifInfo &exif)
+{
+    // Pool pictures are JPEG files ("I.jpg"), whatever name they are given.
+    return ETFileHandler().encodeQImage(image, QStringLiteral("I.jpg"), exif);
+}
+
+bool ETOptimizeJob::writePoolPicture(const QByteArray &bytes, const QFileInfo &target, ETWriteFailure *failure)
+{
+    if (target.filePath().isEmpty()) {
+        if (failure)
+            *failure = poolFileFailure(QStringLiteral("I.jpg"));
+        return false;
+    }
+    return !bytes.isEmpty() && ETSafeFile::writeFile(target.absoluteFilePath(), bytes, failure);
+}
+
+namespace {
+
+QMutex optimizeJobHookMutex;
+
+std::function<void()> &optimizeJobWorkHook()
+{
+    static std::function<void()> s_hook;
+    return s_hook;
+}
+
+} // namespace
+
+bool ETOptimizeJob::awayFromTheWindow(const std::function<void()> &work)
+{
+    // Set where the work ended, read after the wait's answer.
+    const auto ran = std::make_shared<std::atomic_bool>(false);
+    const auto hooked = [work, ran] {
+        std::function<void()> hook;
+        {
+            const QMutexLocker lock(&optimizeJobHookMutex);
+            hook = optimizeJobWorkHook();
+        }
+        if (hook)
+            hook();
+        work();
+        ran->store(true);
+    };
+    ETWindowDecodeWait *wait = ETWindowDecodeWait::current();
+    if (!wait) {
+        hooked();
+        return true;
+    }
+    return wait->run(hooked) && ran->load() && !wait->isCancelled();
+}
+
+void ETOptimizeJob::setWorkHookForTests(std::function<void()> hook)
+{
+    const QMutexLocker lock(&optimizeJobHookMutex);
+    optimizeJobWorkHook() = std::move(hook);
 }

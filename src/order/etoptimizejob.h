@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class ETPhotoFunArea;
 class ETPhotoFunPage;
 struct ETExifInfo;
@@ -82,6 +84,21 @@ public:
     // never a picture that could not be read.
     static bool savePoolPicture(const QImage &image, const QFileInfo &target, const ETExifInfo &exif,
                                 ETWriteFailure *failure);
+    // The bytes savePoolPicture writes for a print; empty when it cannot be encoded. Any
+    // thread may encode.
+    static QByteArray encodePoolPicture(const QImage &image, const ETExifInfo &exif);
+    // Writes the bytes of a print into its pool file as savePoolPicture does.
+    static bool writePoolPicture(const QByteArray &bytes, const QFileInfo &target, ETWriteFailure *failure);
+
+    // Runs the work on a thread of its own while the window's thread, where a wait for its
+    // looks at pictures is in effect (ETWindowDecodeWait), handles its events, so that cutting
+    // and encoding a large picture freezes no window; elsewhere (a batch run) here. False when
+    // the wait was cancelled or the work could not run. A cancelled work ends alone: it holds
+    // values only, never the documents, areas or pictures of the window's thread, and hands its
+    // results over through what it shares with the caller, who reads them only after a true.
+    static bool awayFromTheWindow(const std::function<void()> &work);
+    // Test only: called first in every such work, on the thread it runs on; none to stop.
+    static void setWorkHookForTests(std::function<void()> hook);
 
 signals:
     void didSomeHeavyStuff();

@@ -18,6 +18,8 @@
 #include <QPainter>
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -29,14 +31,23 @@ QSize areaJobScaled(const QSize &size, double factor)
     return QSize(qRound(size.width() * factor), qRound(size.height() * factor));
 }
 
+// The part of a decode of that size an area of that size shows, in the decode's pixels, at D
+// page units a pixel; the decode lies in the area at `placed`.
+QRect areaJobRegion(const QSize &reducedSize, const QSize &areaSize, const QPoint &offset, double d, QPoint *placed)
+{
+    const QRect canvas(QPoint(0, 0), QSize(qRound(areaSize.width() / d), qRound(areaSize.height() / d)));
+    *placed = QPoint(qRound(offset.x() / d), qRound(offset.y() / d));
+    return QRect(*placed, reducedSize).intersected(canvas);
+}
+
 // Area print JPEGs are stored upright: EXIF orientation 1.
-bool areaJobSave(const QImage &image, const QFileInfo &target, ETWriteFailure *failure = nullptr)
+QByteArray areaJobEncode(const QImage &image)
 {
     if (image.isNull())
-        return false;
+        return QByteArray();
     ETExifInfo exif;
     exif.orientation = 1;
-    return ETOptimizeJob::savePoolPicture(image, target, exif, failure);
+    return ETOptimizeJob::encodePoolPicture(image, exif);
 }
 
 } // namespace
@@ -102,7 +113,8 @@ double ETOptimizeJobArea::downscaleFactor(const QSize &size, double d)
 }
 
 QImage ETOptimizeJobArea::renderAreaAt(ETImage *picture, const QRect &areaRect, const QPoint &offset, double zoom,
-                                       int reduction, bool gift, bool alwaysScaled, QRect *printRect)
+                                       int reduction, bool gift, bool alwaysScaled, QRect *printRect,
+                                       const std::function<void(const QImage &)> &finish)
 {
     if (!picture || picture->isBroken()) {
         qWarning("Source image is broken");
@@ -123,13 +135,45 @@ QImage ETOptimizeJobArea::renderAreaAt(ETImage *picture, const QRect &areaRect, 
     const double d = zoom * reduction;
     const QSize reducedSize = loaded.size();
 
+    // Cutting a large picture and what the caller makes of the cut take long: they run away
+    // from the window's thread, on the decode alone, which goes as soon as it is cut.
+    struct Cut
+    {
+        QImage loaded;
+        QImage made;
+    };
+    const auto cut = std::make_shared<Cut>();
+    cut->loaded = std::move(loaded);
+    const QSize areaSize = areaRect.size();
+    const bool ran = awayFromTheWindow([cut, areaSize, offset, d, gift, finish] {
+        cut->made = cutArea(std::exchange(cut->loaded, QImage()), areaSize, offset, d, gift);
+        if (!cut->made.isNull() && finish)
+            finish(cut->made);
+    });
+    if (!ran || cut->made.isNull())
+        return QImage();
+    if (printRect && !gift) {
+        // A picture that starts right of or below the frame's corner is printed where it starts.
+        // The size comes back from the picture's pixels, rounded: it never reaches past the
+        // frame, or one frame would be placed a millimetre apart by the picture it holds.
+        QPoint placed;
+        const QRect region = areaJobRegion(reducedSize, areaSize, offset, d, &placed);
+        const QPoint origin = areaRect.topLeft() + QPoint(qMax(0, offset.x()), qMax(0, offset.y()));
+        *printRect = QRect(origin, areaJobScaled(region.size(), d)).intersected(areaRect);
+    }
+    return cut->made;
+}
+
+QImage ETOptimizeJobArea::cutArea(QImage loaded, const QSize &areaSize, const QPoint &offset, double d, bool gift)
+{
+    const QSize reducedSize = loaded.size();
     if (gift) {
         const QImage scaled = loaded.scaled(areaJobScaled(reducedSize, d), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         if (scaled.isNull()) {
             qWarning("Gift-Image could not be scaled down");
             return QImage();
         }
-        QImage result(areaRect.size(), QImage::Format_RGB32);
+        QImage result(areaSize, QImage::Format_RGB32);
         result.fill(Qt::white);
         QPainter painter(&result);
         painter.drawImage(offset, scaled);
@@ -139,9 +183,8 @@ QImage ETOptimizeJobArea::renderAreaAt(ETImage *picture, const QRect &areaRect, 
     // The frame at the picture's resolution; the picture lies in it at the offset. What
     // the frame shows of the picture is the picture's part inside the frame, so it is cut
     // from the picture directly: no white canvas of the frame's size is needed.
-    const QRect canvas(QPoint(0, 0), QSize(qRound(areaRect.width() / d), qRound(areaRect.height() / d)));
-    const QPoint placed(qRound(offset.x() / d), qRound(offset.y() / d));
-    const QRect region = QRect(placed, reducedSize).intersected(canvas);
+    QPoint placed;
+    const QRect region = areaJobRegion(reducedSize, areaSize, offset, d, &placed);
     QImage clipped;
     if (!region.isEmpty())
         clipped = loaded.copy(region.translated(-placed)).convertToFormat(QImage::Format_RGB32);
@@ -156,25 +199,19 @@ QImage ETOptimizeJobArea::renderAreaAt(ETImage *picture, const QRect &areaRect, 
         if (clipped.isNull())
             qWarning("Image could not scaled down");
     }
-    if (printRect) {
-        // A picture that starts right of or below the frame's corner is printed where it starts.
-        // The size comes back from the picture's pixels, rounded: it never reaches past the
-        // frame, or one frame would be placed a millimetre apart by the picture it holds.
-        const QPoint origin = areaRect.topLeft() + QPoint(qMax(0, offset.x()), qMax(0, offset.y()));
-        *printRect = QRect(origin, areaJobScaled(region.size(), d)).intersected(areaRect);
-    }
     return clipped;
 }
 
 QImage ETOptimizeJobArea::renderArea(ETImage *picture, const QRect &areaRect, const QPoint &offset, double zoom,
-                                     bool gift, bool alwaysScaled, QRect *printRect, ETImageMetaData *metadata)
+                                     bool gift, bool alwaysScaled, QRect *printRect, ETImageMetaData *metadata,
+                                     const std::function<void(const QImage &)> &finish)
 {
     QImage result;
     // After a wait the customer cancelled no smaller decode is asked for.
     for (int reduction = 1; reduction <= kAreaJobLargestReduction && result.isNull()
                             && !ETWindowDecodeWait::cancelledHere();
          reduction *= 2)
-        result = renderAreaAt(picture, areaRect, offset, zoom, reduction, gift, alwaysScaled, printRect);
+        result = renderAreaAt(picture, areaRect, offset, zoom, reduction, gift, alwaysScaled, printRect, finish);
     if (result.isNull())
         return result;
     if (metadata)
@@ -240,14 +277,16 @@ bool ETOptimizeJobImageArea::prepareHeavyStuff(bool useOriginalFiles)
     if (m_area) {
         ETImageMetaData metadata;
         QRect printRect = m_printRect;
+        const auto jpeg = std::make_shared<QByteArray>();
         const QImage rendered = renderArea(m_area->image(), m_area->positionRect(), m_area->offset(), m_area->zoom(),
-                                           m_gift, false, &printRect, &metadata);
+                                           m_gift, false, &printRect, &metadata,
+                                           [jpeg](const QImage &made) { *jpeg = areaJobEncode(made); });
         if (rendered.isNull()) {
             qWarning("Bild konnte nicht mehr weiter runterskaliert werden.");
         } else {
             m_printRect = printRect;
             emit workingOnImage(rendered);
-            m_broken = !areaJobSave(rendered, poolFileInfo(false), &failure);
+            m_broken = !writePoolPicture(*jpeg, poolFileInfo(false), &failure);
         }
     }
     if (m_broken) {
@@ -426,16 +465,24 @@ bool ETOptimizeJobImageBackgroundArea::prepareHeavyStuff(bool)
     if (m_area) {
         ETImageMetaData metadata;
         QRect printRect = m_printRect;
+        const bool withFaded = hasFadedCopy();
+        const auto jpeg = std::make_shared<QByteArray>();
+        const auto fadedJpeg = std::make_shared<QByteArray>();
         const QImage rendered = renderArea(m_area->image(), m_area->positionRect(), m_area->offset(), m_area->zoom(),
-                                           false, true, &printRect, &metadata);
+                                           false, true, &printRect, &metadata,
+                                           [jpeg, fadedJpeg, withFaded](const QImage &made) {
+                                               *jpeg = areaJobEncode(made);
+                                               if (withFaded)
+                                                   *fadedJpeg = areaJobEncode(scaleSaturation(made, 0.3));
+                                           });
         if (!rendered.isNull()) {
             m_printRect = printRect;
             emit workingOnImage(rendered);
-            m_broken = !areaJobSave(rendered, poolFileInfo(), &failure);
-            if (!m_broken && hasFadedCopy()) {
+            m_broken = !writePoolPicture(*jpeg, poolFileInfo(), &failure);
+            if (!m_broken && withFaded) {
                 // The faded copy only accompanies the print; its failure is logged.
                 ETWriteFailure faded;
-                if (!areaJobSave(scaleSaturation(rendered, 0.3), fadedFileInfo(), &faded))
+                if (!writePoolPicture(*fadedJpeg, fadedFileInfo(), &faded))
                     qWarning().noquote()
                         << QStringLiteral("faded cover copy not written: %1: %2").arg(faded.path, faded.describe());
             }

@@ -4,6 +4,7 @@
 
 #include <QRect>
 
+#include <functional>
 #include <optional>
 
 class ETImage;
@@ -44,11 +45,19 @@ public:
     // clipped to the area, scaled down to what the zoom needs but never below 1000 pixels
     // on the shorter side. The print rectangle (page units) is set; a gift area yields the
     // whole frame on white. Null when the picture cannot be read at any reduction up to 16.
+    // The picture is cut where it is made, away from the window's thread while the window
+    // waits (awayFromTheWindow); `finish` is run there on it, for what takes long to make of it,
+    // and holds nothing of the caller's but what it shares with him.
     static QImage renderArea(ETImage *picture, const QRect &areaRect, const QPoint &offset, double zoom,
-                             bool gift, bool alwaysScaled, QRect *printRect, ETImageMetaData *metadata);
+                             bool gift, bool alwaysScaled, QRect *printRect, ETImageMetaData *metadata,
+                             const std::function<void(const QImage &)> &finish = {});
     // One reduction of renderArea.
     static QImage renderAreaAt(ETImage *picture, const QRect &areaRect, const QPoint &offset, double zoom,
-                               int reduction, bool gift, bool alwaysScaled, QRect *printRect);
+                               int reduction, bool gift, bool alwaysScaled, QRect *printRect,
+                               const std::function<void(const QImage &)> &finish = {});
+    // What an area of that size shows of a decode of its picture at D page units a pixel (the
+    // whole frame on white for a gift): from values alone, on any thread.
+    static QImage cutArea(QImage loaded, const QSize &areaSize, const QPoint &offset, double d, bool gift);
     // The downscale factor for a clipped picture of that size at D page units per pixel.
     static double downscaleFactor(const QSize &size, double d);
 

@@ -13,6 +13,9 @@
 
 #include <QDebug>
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 constexpr int kImagesJobMinimumHeight = 1000;
@@ -202,13 +205,28 @@ bool ETOptimizeJobImages::prepareHeavyStuff(bool useOriginalFiles)
         const Detail &first = m_details.first();
         ETProductAbstract *tallest = smallestProduct();
         const int targetHeight = tallest ? tallest->printSize().height() : 0;
-        const QImage picture = m_image->fullImage(&metadata, 5);
-        const QImage print = renderPrint(picture, first.cropType, targetHeight, first.quarterTurns, &metadata);
-        if (!print.isNull()) {
-            emit workingOnImage(print);
-            ETExifInfo exif;
-            exif.orientation = 5;
-            saved = savePoolPicture(print, poolFileInfo(false), exif, &failure);
+        // Cut, scaled and encoded away from the window's thread, on the decode alone.
+        struct Print
+        {
+            QImage picture;
+            QImage print;
+            QByteArray jpeg;
+        };
+        const auto made = std::make_shared<Print>();
+        made->picture = m_image->fullImage(&metadata, 5);
+        const int cropType = first.cropType;
+        const int quarterTurns = first.quarterTurns;
+        const bool ran = !made->picture.isNull()
+            && awayFromTheWindow([made, cropType, targetHeight, quarterTurns] {
+                   made->print = renderPrint(std::exchange(made->picture, QImage()), cropType, targetHeight,
+                                             quarterTurns, nullptr);
+                   ETExifInfo exif;
+                   exif.orientation = 5;
+                   made->jpeg = encodePoolPicture(made->print, exif);
+               });
+        if (ran && !made->print.isNull()) {
+            emit workingOnImage(made->print);
+            saved = writePoolPicture(made->jpeg, poolFileInfo(false), &failure);
         }
     }
     if (!saved) {

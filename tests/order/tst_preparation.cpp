@@ -12,12 +12,14 @@
 #include "core/etversionconfig.h"
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunimage.h"
+#include "document/etphotofunimagebackground.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
 #include "document/etphotofunpagelistmodel.h"
 #include "document/etphotofunpageproperties.h"
 #include "document/etphotofuntext.h"
 #include "items/etimage.h"
+#include "items/etimagecachethread.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etimagemetadata.h"
 #include "items/etitemcalendar.h"
@@ -31,6 +33,7 @@
 #include "order/etdvdoptions.h"
 #include "order/etfotobookoptimizer.h"
 #include "order/etimagedvdjob.h"
+#include "order/etoptimizejobarea.h"
 #include "order/etoptimizejobimages.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
@@ -43,9 +46,15 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -145,9 +154,14 @@ private slots:
     void cancelWhileAPictureIsHeld_data();
     void cancelWhileAPictureIsHeld();
     void theWaitNamesThePictureThatKeepsItNow();
+    void picturesAreCutAndEncodedAwayFromTheWindow_data();
+    void picturesAreCutAndEncodedAwayFromTheWindow();
+    void cancelWhileAPictureIsEncoded_data();
+    void cancelWhileAPictureIsEncoded();
 
 private:
     void setUpPrintBasket();
+    ETOrder *onePictureOrder(const QString &name, bool book);
 
     std::unique_ptr<PreparationFixture> m_fixture;
 };
@@ -854,6 +868,30 @@ void TestPreparation::heldPictureIsWaitedForAwayFromTheWindow()
     QCOMPARE(FileTree::read(optimizer.printJob(line)->poolFilePath()), direct);
 }
 
+// The order of one picture of that name: a print of it, or a book page that shows it whole.
+// Null when it could not be made.
+ETOrder *TestPreparation::onePictureOrder(const QString &name, bool book)
+{
+    if (book && !m_fixture->prepareDocuments())
+        return nullptr;
+    ETImage *photo = m_fixture->photo(name, PreparationFixture::cornerPicture(QSize(900, 600)));
+    if (!photo)
+        return nullptr;
+    ETOrderGroup *basket = ETOrderGroup::instance();
+    if (!book)
+        return preparationLine(m_fixture->product(QStringLiteral("10x15")), photo, 1, 1) ? basket->orderForKeyAccount(1)
+                                                                                        : nullptr;
+    ETPhotoFunModelFotoBook *model = PreparationFixture::newBook(2);
+    ETPhotoFunPage *page = model->pages().at(3);
+    auto *frame = new ETPhotoFunImage(page, QRect(100, 200, 900, 600), 0, true);
+    page->addArea(frame, true);
+    frame->setContent(photo, 0, 0, 1.0, false);
+    auto *item = new ETItemFotoBook(model);
+    if (!item->product() || !basket->addItem(item, item->product(), 1, -1))
+        return nullptr;
+    return basket->orderForKeyAccount(2);
+}
+
 void TestPreparation::cancelWhileAPictureIsHeld_data()
 {
     QTest::addColumn<bool>("book");
@@ -864,30 +902,13 @@ void TestPreparation::cancelWhileAPictureIsHeld_data()
 void TestPreparation::cancelWhileAPictureIsHeld()
 {
     QFETCH(bool, book);
-    if (book)
-        QVERIFY(m_fixture->prepareDocuments());
-    ETImage *photo = m_fixture->photo(QStringLiteral("gehalten.jpg"), PreparationFixture::cornerPicture(QSize(900, 600)));
-    QVERIFY(photo);
-    ETOrderGroup *basket = ETOrderGroup::instance();
-    int keyAccount = 1;
-    if (book) {
-        ETPhotoFunModelFotoBook *model = PreparationFixture::newBook(2);
-        ETPhotoFunPage *page = model->pages().at(3);
-        auto *frame = new ETPhotoFunImage(page, QRect(100, 200, 900, 600), 0, true);
-        page->addArea(frame, true);
-        frame->setContent(photo, 0, 0, 1.0, false);
-        auto *item = new ETItemFotoBook(model);
-        QVERIFY(item->product());
-        QVERIFY(basket->addItem(item, item->product(), 1, -1));
-        keyAccount = 2;
-    } else {
-        QVERIFY(preparationLine(m_fixture->product(QStringLiteral("10x15")), photo, 1, 1));
-    }
+    ETOrder *order = onePictureOrder(QStringLiteral("gehalten.jpg"), book);
+    QVERIFY(order);
 
     const PreparationFixture::WithWindow window;
     HeldPictureFiles held(m_fixture->photoFolder());
     ETFotoBookOptimizer optimizer;
-    QVERIFY(optimizer.addOrder(basket->orderForKeyAccount(keyAccount)) > 0);
+    QVERIFY(optimizer.addOrder(order) > 0);
     QCOMPARE(optimizer.jobs().size(), 1);
     ETOptimizeJob *job = optimizer.jobs().first();
     // The customer cancels while the picture's file does not answer.
@@ -960,6 +981,191 @@ void TestPreparation::theWaitNamesThePictureThatKeepsItNow()
     QCOMPARE(notes, (QStringList{first, QString(), last, QString()}));
     QCOMPARE(held.openedOnWindow(), QStringList());
     QVERIFY(!wait.isCancelled());
+}
+
+namespace {
+
+// The threads the preparation's works ran on, told by the jobs' hook while it lives.
+class WorkThreads
+{
+public:
+    WorkThreads()
+    {
+        ETOptimizeJob::setWorkHookForTests([this] {
+            const std::lock_guard lock(m_mutex);
+            m_onWindow.append(QThread::currentThread() == QCoreApplication::instance()->thread());
+        });
+    }
+    ~WorkThreads() { ETOptimizeJob::setWorkHookForTests({}); }
+    WorkThreads(const WorkThreads &) = delete;
+    WorkThreads &operator=(const WorkThreads &) = delete;
+
+    // For each work, in turn: whether it ran on the window's thread.
+    QList<bool> onWindow() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_onWindow;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QList<bool> m_onWindow;
+};
+
+// The contents of the pool's files that are not among `before`, in the order of their
+// contents, and their names.
+QList<QByteArray> preparationNewFiles(const QDir &pool, const QStringList &before, QStringList *names = nullptr)
+{
+    QList<QByteArray> contents;
+    for (const QString &name : pool.entryList(QDir::Files, QDir::Name)) {
+        if (before.contains(name))
+            continue;
+        if (names)
+            names->append(name);
+        contents.append(FileTree::read(pool.filePath(name)));
+    }
+    std::sort(contents.begin(), contents.end());
+    return contents;
+}
+
+} // namespace
+
+// A print, a book's frame that shows part of its picture, a cover's background with its faded
+// copy and a gift's frame: made while the window waits, their pictures are cut and encoded
+// on other threads, into the very files and order text a run without a window makes.
+void TestPreparation::picturesAreCutAndEncodedAwayFromTheWindow_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("print") << "print";
+    QTest::newRow("part of a picture in a frame") << "frame";
+    QTest::newRow("cover background and its faded copy") << "background";
+    QTest::newRow("gift") << "gift";
+}
+
+void TestPreparation::picturesAreCutAndEncodedAwayFromTheWindow()
+{
+    QFETCH(QString, kind);
+    QVERIFY(m_fixture->prepareDocuments());
+    ETImage *photo = m_fixture->photo(QStringLiteral("bild.jpg"), PreparationFixture::cornerPicture(QSize(2400, 1600)));
+    QVERIFY(photo);
+    ETPhotoFunModelFotoBook *book = PreparationFixture::newBook(2);
+    ETItemFotoBook item(book);
+    ETPhotoFunPage *front = book->pages().at(2);
+    ETPhotoFunPage *inner = book->pages().at(3);
+    auto *frame = new ETPhotoFunImage(inner, QRect(100, 200, 1200, 800), 0, true);
+    inner->addArea(frame, true);
+    // Twice the zoom that shows it whole, shifted: the frame shows the picture's middle.
+    frame->setContent(photo, -600, -400, 1.0, false);
+    front->setImageBackground(photo, false, false);
+    auto *background =
+        qobject_cast<ETPhotoFunImageBackground *>(front->areasOfType(ETPhotoFunArea::ImageBackgroundType).at(0));
+    QVERIFY(background);
+
+    const auto newJob = [&]() -> std::unique_ptr<ETOptimizeJob> {
+        if (kind == QLatin1String("print")) {
+            auto job = std::make_unique<ETOptimizeJobImages>(nullptr, photo);
+            job->addEntry(1, m_fixture->product(QStringLiteral("10x15")), true, 2, 1);
+            return job;
+        }
+        if (kind == QLatin1String("frame"))
+            return std::make_unique<ETOptimizeJobImageArea>(&item, frame, ETOptimizeJobArea::spreadKind(inner), 0);
+        if (kind == QLatin1String("background"))
+            return std::make_unique<ETOptimizeJobImageBackgroundArea>(&item, background,
+                                                                      ETOptimizeJobArea::spreadKind(front), 1);
+        return std::make_unique<ETOptimizeJobImageArea>(&item, frame);
+    };
+    // The order text with the pool's numbered names as one.
+    const auto orderText = [](ETOptimizeJob *job) {
+        int files = 1;
+        return job->toOrderTxt(&files, nullptr, nullptr).replace(QRegularExpression(QStringLiteral("I_\\d+\\.jpg")),
+                                                                  QStringLiteral("I.jpg"));
+    };
+
+    // Without a window the works run where they are asked.
+    QList<QByteArray> batchFiles;
+    QString batchText;
+    {
+        const WorkThreads threads;
+        const std::unique_ptr<ETOptimizeJob> job = newJob();
+        QVERIFY(job->run(false));
+        batchFiles = preparationNewFiles(m_fixture->pool(), {});
+        batchText = orderText(job.get());
+        QVERIFY(!threads.onWindow().isEmpty());
+        QVERIFY(!threads.onWindow().contains(false));
+    }
+    QCOMPARE(batchFiles.size(), kind == QLatin1String("background") ? 2 : 1);
+
+    const QStringList before = m_fixture->pool().entryList(QDir::Files);
+    const PreparationFixture::WithWindow window;
+    const WorkThreads threads;
+    const std::unique_ptr<ETOptimizeJob> job = newJob();
+    {
+        ETWindowDecodeWait wait;
+        QVERIFY(wait.isInEffect());
+        QVERIFY(job->run(false));
+        QVERIFY(!wait.isCancelled());
+    }
+    QVERIFY(!threads.onWindow().isEmpty());
+    QVERIFY(!threads.onWindow().contains(true));
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QCOMPARE(preparationNewFiles(m_fixture->pool(), before), batchFiles);
+    QCOMPARE(orderText(job.get()), batchText);
+}
+
+// The customer cancels while a picture is encoded: the run ends at once, and the work, once
+// it ends, writes nothing, neither then nor afterwards.
+void TestPreparation::cancelWhileAPictureIsEncoded_data()
+{
+    QTest::addColumn<bool>("book");
+    QTest::newRow("print") << false;
+    QTest::newRow("book page") << true;
+}
+
+void TestPreparation::cancelWhileAPictureIsEncoded()
+{
+    QFETCH(bool, book);
+    ETOrder *order = onePictureOrder(QStringLiteral("bild.jpg"), book);
+    QVERIFY(order);
+
+    const PreparationFixture::WithWindow window;
+    ETFotoBookOptimizer optimizer;
+    QVERIFY(optimizer.addOrder(order) > 0);
+    QCOMPARE(optimizer.jobs().size(), 1);
+    ETOptimizeJob *job = optimizer.jobs().first();
+    // The work asks the window to cancel, and goes on only once the test lets it. One on the
+    // window's thread is noted and never held, so that the test fails instead of hanging.
+    QSemaphore gate;
+    std::atomic_bool onWindow = false;
+    const auto letGo = qScopeGuard([&gate] {
+        gate.release(100);
+        ETOptimizeJob::setWorkHookForTests({});
+    });
+    ETOptimizeJob::setWorkHookForTests([&] {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            onWindow = true;
+            return;
+        }
+        QMetaObject::invokeMethod(&optimizer, [&optimizer] { optimizer.cancel(); }, Qt::QueuedConnection);
+        gate.acquire();
+    });
+    QVERIFY(!optimizer.run(false));
+    QVERIFY(!onWindow);
+    QVERIFY(optimizer.isCancelled());
+    QVERIFY(!optimizer.failureReported());
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    QVERIFY(!job->isPrepared());
+    QCOMPARE(m_fixture->pool().entryList({QStringLiteral("*.jpg")}, QDir::Files), QStringList());
+
+    // The work left behind ends without a file.
+    ETOptimizeJob::setWorkHookForTests({});
+    gate.release();
+    QTRY_COMPARE_WITH_TIMEOUT(ETImageCacheThread::decodersAlive(), 0, 60000);
+    QCOMPARE(m_fixture->pool().entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // The next run makes what the cancelled one did not.
+    QVERIFY(optimizer.run(false));
+    QVERIFY(job->isPrepared());
+    QCOMPARE(m_fixture->pool().entryList({QStringLiteral("*.jpg")}, QDir::Files).size(), 1);
 }
 
 LUMO_TEST(TestPreparation)

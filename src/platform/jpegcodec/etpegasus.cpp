@@ -424,15 +424,20 @@ bool ETPegasus::save(const QString &path, int codec, int quality, const ETExifIn
                      ETWriteFailure *failure)
 {
     qCDebug(lumoPlatform).noquote() << QStringLiteral("ETPegasus::save %1").arg(path);
-    if (codec != CodecJpeg2000 && codec != CodecJpeg)
-        return false;
-    QMutexLocker lock(&pegasusMutex());
-    if (exif)
-        writeExifRecord(*exif);
-    const QByteArray output = encode(path, codec, quality, subsampling);
+    const QByteArray output = encoded(path, codec, quality, exif, subsampling);
     if (output.isEmpty())
         return false;
     return ETSafeFile::writeFile(path, output, failure);
+}
+
+QByteArray ETPegasus::encoded(const QString &path, int codec, int quality, const ETExifInfo *exif, int subsampling)
+{
+    if (codec != CodecJpeg2000 && codec != CodecJpeg)
+        return QByteArray();
+    QMutexLocker lock(&pegasusMutex());
+    if (exif)
+        writeExifRecord(*exif);
+    return encode(path, codec, quality, subsampling);
 }
 
 void setPegasusJpegFactors(int chrominance, int luminance)

@@ -76,6 +76,8 @@ public:
     // given (it stays empty when the picture could not be encoded).
     bool save(const QString &path, int codec, int quality, const ETExifInfo *exif, int luminance, int chrominance,
               int subsampling, ETWriteFailure *failure = nullptr);
+    // The bytes save writes to a file of that path; empty when the picture cannot be encoded.
+    QByteArray encoded(const QString &path, int codec, int quality, const ETExifInfo *exif, int subsampling);
 
     // The size the picture is scaled to for a target: its own aspect ratio, as wide as the
     // target unless that makes it higher.
