@@ -316,17 +316,24 @@ private slots:
     void anotherUsersJournalStays();
     void aFollowUpTakesOnlyWhatItProves_data();
     void aFollowUpTakesOnlyWhatItProves();
+    void aKilledRunsFollowUpAlwaysEnds_data();
+    void aKilledRunsFollowUpAlwaysEnds();
     void aFileSystemWithoutModesTakesTheRun_data();
     void aFileSystemWithoutModesTakesTheRun();
 
 private:
     // What the customer did after a killed run, or in place of one.
     enum Plant { PictureInTheHoldFolder, JournalNamingHisFolder, BytesInTheRunsCopy };
+    // What the customer changed of what a killed run left.
+    enum Change { AppendToTheEarlierOrder, HisOrderInPlace, HoldFolderRemoved };
 
     // Pictures p00 ... a minute apart and the description naming them.
     void writeBatch(int pictures, const QByteArray &pageDefaults = "layout=\"2PerPage\"",
                     const QByteArray &dealer = "4711", const QByteArray &type = "A4 Upright");
     QString resources(const QList<int> &pages, const QStringList &layouts);
+    // The batch folder is one on a small ext4 mounted for the case while `disk` lives; false
+    // where none can be made here.
+    bool onSmallExt4(std::unique_ptr<SmallExt4> &disk);
 
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_folder;
@@ -363,6 +370,15 @@ void TestBatchBookRun::writeBatch(int pictures, const QByteArray &pageDefaults, 
                                     "</dealer><envelope>0815</envelope><photobook type=\"" + type + "\" quantity=\"2\" "
                                     "covercolor=\"Blue\"><pagedefault " + pageDefaults + " bgcolor=\"Grey\"/><images>" +
                                     images + "</images></photobook></order-section></BatchBook>"));
+}
+
+bool TestBatchBookRun::onSmallExt4(std::unique_ptr<SmallExt4> &disk)
+{
+    disk = std::make_unique<SmallExt4>(m_root->filePath(QStringLiteral("ext4")));
+    if (!disk->ready())
+        return false;
+    m_folder = m_root->filePath(QStringLiteral("ext4/auftrag"));
+    return true;
 }
 
 QString TestBatchBookRun::resources(const QList<int> &pages, const QStringList &layouts)
@@ -972,11 +988,10 @@ void TestBatchBookRun::customersCopiesAfterAKilledRunStay()
 // his file is another: the next run leaves it, says so, and takes the next number.
 void TestBatchBookRun::aFileInTheKilledRunsFreedInodeStays()
 {
-    SmallExt4 disk(m_root->filePath(QStringLiteral("ext4")));
-    if (!disk.ready())
+    std::unique_ptr<SmallExt4> disk;
+    if (!onSmallExt4(disk))
         QSKIP("no ext4 file system can be made and mounted here (the tests do not run as root)");
-    QVERIFY(disk.givesFreedInodesAtOnce());
-    m_folder = m_root->filePath(QStringLiteral("ext4/auftrag"));
+    QVERIFY(disk->givesFreedInodesAtOnce());
     QVERIFY(QDir().mkpath(m_folder));
     writeBatch(8);
     QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}).exitCode == 0);
@@ -1133,20 +1148,17 @@ void TestBatchBookRun::aFollowUpTakesOnlyWhatItProves_data()
 // What a follow-up takes is what the killed run's journal proves its own, nothing else: not
 // a picture the customer moved into the hidden folder of the run's second names, not a folder
 // of his that a journal names as that folder, and not the bytes he wrote into the run's copy
-// within its second, where the file system keeps whole seconds.
+// with its time set back to what the run left (within its second, where the file system
+// keeps whole seconds).
 void TestBatchBookRun::aFollowUpTakesOnlyWhatItProves()
 {
     QFETCH(bool, wholeSeconds);
     QFETCH(int, plant);
     std::unique_ptr<SmallExt4> disk;
-    if (wholeSeconds) {
-        disk = std::make_unique<SmallExt4>(m_root->filePath(QStringLiteral("ext4")));
-        if (!disk->ready())
-            QSKIP("no ext4 file system can be made and mounted here (the tests do not run as root)");
-        QVERIFY(disk->givesFreedInodesAtOnce());
-        m_folder = m_root->filePath(QStringLiteral("ext4/auftrag"));
-        QVERIFY(QDir().mkpath(m_folder));
-    }
+    if (wholeSeconds && !onSmallExt4(disk))
+        QSKIP("no ext4 file system can be made and mounted here (the tests do not run as root)");
+    QVERIFY(!disk || disk->givesFreedInodesAtOnce());
+    QVERIFY(QDir().mkpath(m_folder));
     writeBatch(8);
     QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}).exitCode == 0);
     const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
@@ -1193,7 +1205,8 @@ void TestBatchBookRun::aFollowUpTakesOnlyWhatItProves()
         QVERIFY(QFile::rename(m_folder + QStringLiteral("/Urlaub.jpg"), left));
     } else {
         // "printf 'CUSTOMER-EDIT\n' > data_1.qpb": the inode stays, and so does a time of
-        // whole seconds within the second.
+        // whole seconds within the second; a time of fractions is set back to the nanosecond
+        // ("touch -d", a clock of coarser steps).
         struct stat placeholder {};
         QCOMPARE(::lstat(QFile::encodeName(copy).constData(), &placeholder), 0);
         his = "CUSTOMER-EDIT\n";
@@ -1201,10 +1214,8 @@ void TestBatchBookRun::aFollowUpTakesOnlyWhatItProves()
         QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(edited.write(his), his.size());
         edited.close();
-        if (wholeSeconds) {
-            const struct timespec times[] = {placeholder.st_atim, placeholder.st_mtim};
-            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
-        }
+        const struct timespec times[] = {placeholder.st_atim, placeholder.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
         left = copy;
     }
     const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});
@@ -1220,6 +1231,107 @@ void TestBatchBookRun::aFollowUpTakesOnlyWhatItProves()
     QCOMPARE(kept, plant == PictureInTheHoldFolder ? holds : QStringList());
     if (plant == PictureInTheHoldFolder)
         QCOMPARE(QDir(hold).entryList(everything), QStringList{QStringLiteral("Urlaub.jpg")});
+}
+
+void TestBatchBookRun::aKilledRunsFollowUpAlwaysEnds_data()
+{
+    // On the small ext4, whose times are whole seconds; else in the test's folder.
+    QTest::addColumn<bool>("wholeSeconds");
+    QTest::addColumn<int>("change");
+    for (const bool whole : {false, true}) {
+        const char *times = whole ? "whole seconds" : "fractions of a second";
+        QTest::addRow("the earlier order appended to while its spare was a second name of it, %s", times)
+            << whole << int(AppendToTheEarlierOrder);
+        QTest::addRow("his own order put in place, %s", times) << whole << int(HisOrderInPlace);
+        QTest::addRow("the hold folder removed, %s", times) << whole << int(HoldFolderRemoved);
+    }
+}
+
+// A run was killed and the customer changed what it left: he appended a line to the earlier
+// order while the run's spare was still a second name of it ("echo … >> order.txt"), put his
+// own order in the place of the run's ("sed -i"), or removed the hidden folder of the run's
+// second names. The follow-up, itself killed right after its take-back, before its own
+// journal, leaves every byte of his and the earlier order under a name; the run after it goes
+// through, and whatever it keeps of the earlier order it names once.
+void TestBatchBookRun::aKilledRunsFollowUpAlwaysEnds()
+{
+    QFETCH(bool, wholeSeconds);
+    QFETCH(int, change);
+    std::unique_ptr<SmallExt4> disk;
+    if (wholeSeconds && !onSmallExt4(disk))
+        QSKIP("no ext4 file system can be made and mounted here (the tests do not run as root)");
+    QVERIFY(!disk || disk->givesFreedInodesAtOnce());
+    QVERIFY(QDir().mkpath(m_folder));
+    writeBatch(8);
+    QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}).exitCode == 0);
+    const QString order = m_folder + QStringLiteral("/order.txt");
+    const QString journal = m_folder + QStringLiteral("/.lumo-journal");
+    const QByteArray earlier = "frühere Bestellung\r\n";
+    QVERIFY(LumoTest::writeFile(order, earlier));
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const auto spares = [this, &everything] {
+        return QDir(m_folder).entryList({QStringLiteral("order.txt.??????")}, everything);
+    };
+    const auto holds = [this, &everything] {
+        return QDir(m_folder).entryList({QStringLiteral(".lumo-journal-held-*")}, everything);
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Before the new order.txt is named beside its target, its earlier one kept aside; or
+    // once every order file has its name, before the folder's sync and the run's "done".
+    environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), change == AppendToTheEarlierOrder
+                                                                ? QStringLiteral("1:%1").arg(order)
+                                                                : QStringLiteral("3:%1/Offline2.clt").arg(m_folder));
+    QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}, environment).exitCode != 0);
+    QCOMPARE(spares().size(), 1);
+    const QString spare = m_folder + QLatin1Char('/') + spares().first();
+    QCOMPARE(readAll(spare), earlier);
+    QByteArray his;
+    if (change == AppendToTheEarlierOrder) {
+        struct stat kept {};
+        struct stat inPlace {};
+        QCOMPARE(::lstat(QFile::encodeName(spare).constData(), &kept), 0);
+        QCOMPARE(::lstat(QFile::encodeName(order).constData(), &inPlace), 0);
+        QCOMPARE(kept.st_ino, inPlace.st_ino);
+        QFile appended(order);
+        QVERIFY(appended.open(QIODevice::Append));
+        QCOMPARE(appended.write("nachgetragen\r\n"), 14);
+        appended.close();
+        his = earlier + "nachgetragen\r\n";
+    } else {
+        QVERIFY(readAll(order).contains("\r\nCUSTOMERID=FT4711\r\n"));
+        if (change == HisOrderInPlace) {
+            his = "seine Bestellung\r\n";
+            QVERIFY(LumoTest::writeFile(order + QStringLiteral(".sed"), his));
+            QCOMPARE(::rename(QFile::encodeName(order + QStringLiteral(".sed")).constData(), QFile::encodeName(order).constData()),
+                     0);
+        } else {
+            QCOMPARE(holds().size(), 1);
+            QVERIFY(QDir(m_folder + QLatin1Char('/') + holds().first()).removeRecursively());
+            his = earlier;
+        }
+    }
+    const QByteArray killedJournal = readAll(journal);
+    // The follow-up removes each second name of the hold folder, the folder, and syncs: the
+    // step after is the journal begun anew.
+    const int held = holds().isEmpty() ? 0 : int(QDir(m_folder + QLatin1Char('/') + holds().first()).entryList(everything).size());
+    environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("%1:%2").arg(held + 2).arg(journal));
+    const BatchRun followUp = runBatch({QStringLiteral("-Q"), m_folder}, environment);
+    QVERIFY2(followUp.exitCode == -1000, qPrintable(followUp.output.right(2000)));
+    QCOMPARE(readAll(journal), killedJournal);
+    QCOMPARE(holds(), QStringList());
+    QCOMPARE(readAll(order), his);
+    // Where his order took the place, the earlier one is kept beside it.
+    QCOMPARE(spares(), change == HisOrderInPlace ? QStringList{QFileInfo(spare).fileName()} : QStringList());
+    if (change == HisOrderInPlace)
+        QCOMPARE(readAll(spare), earlier);
+    const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.output.right(2000)));
+    verifyEveryLineTold(next.output);
+    QCOMPARE(next.output.count(spare), change == HisOrderInPlace ? 1 : 0);
+    QVERIFY(readAll(order).contains("\r\nCUSTOMERID=FT4711\r\n"));
+    if (change == HisOrderInPlace)
+        QCOMPARE(readAll(spare), earlier);
+    QCOMPARE(QDir(m_folder).entryList({QStringLiteral(".lumo-journal*")}, everything), QStringList());
 }
 
 void TestBatchBookRun::aFileSystemWithoutModesTakesTheRun_data()
