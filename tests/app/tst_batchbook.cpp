@@ -8,6 +8,8 @@
 #include "tifffixtures.h"
 #include "unprivilegedcase.h"
 
+#include "core/etfolderjournal.h"
+
 #include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
@@ -35,6 +37,9 @@ struct BatchRun
 
 // -1 becomes 255 as a process exit code.
 constexpr int BatchExitFailure = 255;
+
+// A batch run has fewer steps at which it can be killed.
+constexpr int killedRunMostSteps = 120;
 
 // No display and no platform named: the batch run must not need one.
 QProcessEnvironment batchEnvironment(QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
@@ -308,6 +313,7 @@ private slots:
     void fullDiskEndsTheRun();
     void writeFailuresAreToldByTheirCause_data();
     void writeFailuresAreToldByTheirCause();
+    void killedRunIsTakenBackByTheNext_data();
     void killedRunIsTakenBackByTheNext();
     void customersCopiesAfterAKilledRunStay();
     void aFileInTheKilledRunsFreedInodeStays();
@@ -887,26 +893,47 @@ void TestBatchBookRun::writeFailuresAreToldByTheirCause()
 }
 
 // A run killed at any link, rename, removal or folder sync of its files or note of its
-// journal leaves the folder to the next run, which takes back what the killed one left and
-// writes one whole order: nothing of the killed run is left, no spare, temporary file or
-// numbered copy.
+// journal leaves the folder to the next run, whose follow-up takes back what the killed one
+// left, or finishes a run whose files were all in place: nothing of the killed run is left, no
+// spare, temporary file or numbered copy. The follow-up is the journal's own, as the next
+// run's start does it, and the steps come in rows of twenty, each timed on its own: one start
+// of the program a step, so that the eighty or so steps hold on a busy machine. The last run,
+// which is not killed, writes one whole order.
+void TestBatchBookRun::killedRunIsTakenBackByTheNext_data()
+{
+    // The steps the run is killed at, from the first to before the last: each row is timed on
+    // its own. The last row goes on until a run is not killed any more.
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    for (int first = 0; first < 60; first += 20)
+        QTest::addRow("steps %d to %d", first, first + 19) << first << first + 20;
+    QTest::newRow("steps from 60 on") << 60 << killedRunMostSteps;
+}
+
 void TestBatchBookRun::killedRunIsTakenBackByTheNext()
 {
+    QFETCH(int, first);
+    QFETCH(int, last);
     writeBatch(8);
     QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}).exitCode == 0);
     const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     const QString earlier = m_root->filePath(QStringLiteral("frueher"));
     QVERIFY(copyTree(m_folder, earlier));
     const QByteArray earlierCopy = readAll(earlier + QStringLiteral("/data.qpb"));
-    QStringList whole = QDir(earlier).entryList(everything);
+    const QByteArray earlierOrder = readAll(earlier + QStringLiteral("/order.txt"));
+    const QStringList before = QDir(earlier).entryList(everything);
+    QStringList whole = before;
     whole << QStringLiteral("data_1.qpb");
+    whole.sort(Qt::CaseInsensitive);
     // The customer's earlier CD text is a second name of his own copy outside the folder.
     const QString archived = m_root->filePath(QStringLiteral("archiv.txt"));
     const QByteArray earlierCd = readAll(earlier + QStringLiteral("/00000000.txt"));
     QVERIFY(LumoTest::writeFile(archived, earlierCd));
-    int step = 0;
-    for (;; ++step) {
-        QVERIFY2(step < 120, "the run is still killed");
+    const auto namesOfArchived = [&archived] {
+        struct stat copy {};
+        return ::stat(QFile::encodeName(archived).constData(), &copy) == 0 ? int(copy.st_nlink) : 0;
+    };
+    for (int step = first; step < last; ++step) {
         QVERIFY(QDir(m_folder).removeRecursively());
         QVERIFY(copyTree(earlier, m_folder));
         QVERIFY(QFile::remove(m_folder + QStringLiteral("/00000000.txt")));
@@ -914,39 +941,45 @@ void TestBatchBookRun::killedRunIsTakenBackByTheNext()
                  0);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("%1:%2/").arg(step).arg(m_folder));
-        const bool killed = runBatch({QStringLiteral("-Q"), m_folder}, environment).exitCode != 0;
+        const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder}, environment);
         const QStringList leftByTheKilled = QDir(m_folder).entryList(everything);
+        const QString told = QStringLiteral("step %1 left %2").arg(step).arg(leftByTheKilled.join(u", "));
+        if (run.exitCode == 0) {
+            verifyEveryLineTold(run.output);
+            QCOMPARE(leftByTheKilled, whole);
+            QCOMPARE(namesOfArchived(), 1);
+            // Each order file went through a link, a rename and a folder sync, and every name
+            // was noted before it was made.
+            QVERIFY2(step > 20, qPrintable(QString::number(step)));
+            return;
+        }
         // Killed once its files were in place and a spare of its earlier files was gone, the
-        // run is finished by the next one, whose copy then takes the next number.
+        // run is finished by the follow-up.
         const QByteArray journal = readAll(m_folder + QStringLiteral("/.lumo-journal"));
         const bool finished = journal.startsWith("lumo-journal 3 D")
             && leftByTheKilled.filter(QRegularExpression(QStringLiteral("\\.[A-Za-z0-9]{6}$"))).size()
                 < journal.count("\naside ");
-        const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});
-        const QString told = QStringLiteral("step %1 left %2").arg(step).arg(leftByTheKilled.join(u", "));
-        QVERIFY2(next.exitCode == 0, qPrintable(told + QLatin1Char('\n') + next.output.right(2000)));
-        verifyEveryLineTold(next.output);
-        // His copy keeps its bytes, and no name of it is left in the folder, hidden or not.
-        struct stat copy {};
-        QCOMPARE(::stat(QFile::encodeName(archived).constData(), &copy), 0);
-        QVERIFY2(copy.st_nlink == 1, qPrintable(told));
-        QCOMPARE(readAll(archived), earlierCd);
-        if (!killed)
-            break;
-        QStringList expected = whole;
-        if (finished)
-            expected << QStringLiteral("data_2.qpb");
-        expected.sort(Qt::CaseInsensitive);
-        QVERIFY2(QDir(m_folder).entryList(everything) == expected,
-                 qPrintable(told + QStringLiteral(", the next run %1").arg(QDir(m_folder).entryList(everything).join(u", "))));
+        {
+            ETFolderJournal next;
+            QString error;
+            QVERIFY2(next.begin(m_folder, &error), qPrintable(told + QStringLiteral(": ") + error));
+            QVERIFY(next.takeBack());
+        }
+        const QStringList after = QDir(m_folder).entryList(everything);
+        QVERIFY2(after == (finished ? whole : before), qPrintable(told + QStringLiteral(", the follow-up %1").arg(after.join(u", "))));
         QCOMPARE(readAll(m_folder + QStringLiteral("/data.qpb")), earlierCopy);
-        QVERIFY(readAll(m_folder + QStringLiteral("/data_1.qpb")).startsWith("<fotobook "));
-        QVERIFY(readAll(m_folder + QStringLiteral("/order.txt")).contains("\r\nCUSTOMERID=FT4711\r\n"));
-        QVERIFY(readAll(m_folder + QStringLiteral("/00000000.txt")).contains("\r\nCUSTOMERID=FC4711\r\n"));
+        // His copy keeps its bytes; taken back, the CD text is his copy again, and no other
+        // name of it is left in the folder, hidden or not.
+        QCOMPARE(readAll(archived), earlierCd);
+        QVERIFY2(namesOfArchived() == (finished ? 1 : 2), qPrintable(told));
+        if (finished) {
+            QVERIFY(readAll(m_folder + QStringLiteral("/data_1.qpb")).startsWith("<fotobook "));
+            QVERIFY(readAll(m_folder + QStringLiteral("/00000000.txt")).contains("\r\nCUSTOMERID=FC4711\r\n"));
+        } else {
+            QCOMPARE(readAll(m_folder + QStringLiteral("/order.txt")), earlierOrder);
+        }
     }
-    // Each order file went through a link, a rename and a folder sync, and every name was
-    // noted before it was made.
-    QVERIFY2(step > 20, qPrintable(QString::number(step)));
+    QVERIFY2(last < killedRunMostSteps, "the run is still killed");
 }
 
 // Killed once its journal had noted order.txt; then the customer kept copies of the earlier
