@@ -282,6 +282,18 @@ private:
     bool m_ready = false;
 };
 
+// Each row twice, as the column "wholeSeconds" says: on the small ext4, whose times are whole
+// seconds, and in the test's folder, whose file system keeps fractions of a second.
+void addRowsOnBothDisks(const char *column, const QList<std::pair<const char *, int>> &rows)
+{
+    QTest::addColumn<bool>("wholeSeconds");
+    QTest::addColumn<int>(column);
+    for (const bool whole : {true, false}) {
+        for (const auto &[name, value] : rows)
+            QTest::addRow("%s, %s", name, whole ? "whole seconds" : "fractions of a second") << whole << value;
+    }
+}
+
 } // namespace
 
 // The batch photo book as the service starts it: "lumo -Q <folder>", without a display,
@@ -340,6 +352,9 @@ private:
     // The batch folder is one on a small ext4 mounted for the case while `disk` lives; false
     // where none can be made here.
     bool onSmallExt4(std::unique_ptr<SmallExt4> &disk);
+    // The batch folder, on the disk where there is one, holds the pictures, the description and
+    // the order of a first run.
+    void orderedOnce(const SmallExt4 *disk);
 
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_folder;
@@ -385,6 +400,14 @@ bool TestBatchBookRun::onSmallExt4(std::unique_ptr<SmallExt4> &disk)
         return false;
     m_folder = m_root->filePath(QStringLiteral("ext4/auftrag"));
     return true;
+}
+
+void TestBatchBookRun::orderedOnce(const SmallExt4 *disk)
+{
+    QVERIFY(!disk || disk->givesFreedInodesAtOnce());
+    QVERIFY(QDir().mkpath(m_folder));
+    writeBatch(8);
+    QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}).exitCode == 0);
 }
 
 QString TestBatchBookRun::resources(const QList<int> &pages, const QStringList &layouts)
@@ -1166,16 +1189,9 @@ void TestBatchBookRun::anotherUsersJournalStays()
 
 void TestBatchBookRun::aFollowUpTakesOnlyWhatItProves_data()
 {
-    // On the small ext4, whose times are whole seconds; else in the test's folder, whose file
-    // system keeps fractions of a second.
-    QTest::addColumn<bool>("wholeSeconds");
-    QTest::addColumn<int>("plant");
-    for (const bool whole : {true, false}) {
-        const char *times = whole ? "whole seconds" : "fractions of a second";
-        QTest::addRow("his picture moved into the hold folder, %s", times) << whole << int(PictureInTheHoldFolder);
-        QTest::addRow("a journal naming his folder, %s", times) << whole << int(JournalNamingHisFolder);
-        QTest::addRow("his bytes written into the run's copy, %s", times) << whole << int(BytesInTheRunsCopy);
-    }
+    addRowsOnBothDisks("plant", {{"his picture moved into the hold folder", PictureInTheHoldFolder},
+                                 {"a journal naming his folder", JournalNamingHisFolder},
+                                 {"his bytes written into the run's copy", BytesInTheRunsCopy}});
 }
 
 // What a follow-up takes is what the killed run's journal proves its own, nothing else: not
@@ -1190,10 +1206,9 @@ void TestBatchBookRun::aFollowUpTakesOnlyWhatItProves()
     std::unique_ptr<SmallExt4> disk;
     if (wholeSeconds && !onSmallExt4(disk))
         QSKIP("no ext4 file system can be made and mounted here (the tests do not run as root)");
-    QVERIFY(!disk || disk->givesFreedInodesAtOnce());
-    QVERIFY(QDir().mkpath(m_folder));
-    writeBatch(8);
-    QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}).exitCode == 0);
+    orderedOnce(disk.get());
+    if (QTest::currentTestFailed())
+        return;
     const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     const QString copy = m_folder + QStringLiteral("/data_1.qpb");
     const QString journal = m_folder + QStringLiteral("/.lumo-journal");
@@ -1268,16 +1283,10 @@ void TestBatchBookRun::aFollowUpTakesOnlyWhatItProves()
 
 void TestBatchBookRun::aKilledRunsFollowUpAlwaysEnds_data()
 {
-    // On the small ext4, whose times are whole seconds; else in the test's folder.
-    QTest::addColumn<bool>("wholeSeconds");
-    QTest::addColumn<int>("change");
-    for (const bool whole : {false, true}) {
-        const char *times = whole ? "whole seconds" : "fractions of a second";
-        QTest::addRow("the earlier order appended to while its spare was a second name of it, %s", times)
-            << whole << int(AppendToTheEarlierOrder);
-        QTest::addRow("his own order put in place, %s", times) << whole << int(HisOrderInPlace);
-        QTest::addRow("the hold folder removed, %s", times) << whole << int(HoldFolderRemoved);
-    }
+    addRowsOnBothDisks("change", {{"the earlier order appended to while its spare was a second name of it",
+                                   AppendToTheEarlierOrder},
+                                  {"his own order put in place", HisOrderInPlace},
+                                  {"the hold folder removed", HoldFolderRemoved}});
 }
 
 // A run was killed and the customer changed what it left: he appended a line to the earlier
@@ -1293,10 +1302,9 @@ void TestBatchBookRun::aKilledRunsFollowUpAlwaysEnds()
     std::unique_ptr<SmallExt4> disk;
     if (wholeSeconds && !onSmallExt4(disk))
         QSKIP("no ext4 file system can be made and mounted here (the tests do not run as root)");
-    QVERIFY(!disk || disk->givesFreedInodesAtOnce());
-    QVERIFY(QDir().mkpath(m_folder));
-    writeBatch(8);
-    QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}).exitCode == 0);
+    orderedOnce(disk.get());
+    if (QTest::currentTestFailed())
+        return;
     const QString order = m_folder + QStringLiteral("/order.txt");
     const QString journal = m_folder + QStringLiteral("/.lumo-journal");
     const QByteArray earlier = "frühere Bestellung\r\n";
