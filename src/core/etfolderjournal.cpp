@@ -256,6 +256,8 @@ bool ETFolderJournal::begin(const QString &folder, QString *error, const QString
         return false;
     }
     m_withoutLinks = modeError != 0 || (own.st_mode & 07777) != 0600;
+    // A run killed here has followed up the earlier journal, which is still there.
+    ETSafeFile::killPointForTests(m_path);
     if (::ftruncate(m_handle, 0) != 0 || !folderJournalWriteAll(m_path, m_handle, 0, header, m_synced)) {
         *error = folderJournalWriteFailure(m_path, errno);
         close(true);
@@ -623,10 +625,10 @@ void ETFolderJournal::prove(Entry &entry, int handle)
     entry.proof.kind = Proof::Held;
     // A number is given once, also where its name could not be made.
     entry.proof.number = ++m_held;
-    // Bytes written into the file within its second leave its inode and a time of whole
-    // seconds as they were: there its bytes tell too.
-    if (entry.file.modified % kFolderJournalNanoseconds == 0)
-        proveByBytes(entry, handle);
+    // Bytes written into the file within one step of the file system's clock (a second, 10 ms
+    // or 100 ns), or with its time set back, leave its inode and time as they were: its bytes
+    // tell. They also prove the file where its second name has gone since.
+    proveByBytes(entry, handle);
 }
 
 bool ETFolderJournal::proveByBytes(Entry &entry, int handle)
@@ -920,8 +922,11 @@ bool ETFolderJournal::proven(const QString &path, const Entry &entry, const QStr
         return false;
     switch (entry.proof.kind) {
     case Proof::Held:
-        // While the second name is there, no file made since can have the inode.
-        if (hold.isEmpty() || !fileAt(hold + QLatin1Char('/') + QString::number(entry.proof.number)).sameInode(entry.file))
+        // While the second name is there, no file made since can have the inode. Where it has
+        // gone (the hold folder removed, or cleared by a follow-up killed before its own
+        // journal), the file's inode, time and bytes still tell it.
+        if ((hold.isEmpty() || !fileAt(hold + QLatin1Char('/') + QString::number(entry.proof.number)).sameInode(entry.file))
+            && !entry.proof.withBytes)
             return false;
         break;
     case Proof::Open:
@@ -942,11 +947,19 @@ bool ETFolderJournal::proven(const QString &path, const Entry &entry, const QStr
 
 void ETFolderJournal::tellSpareLeft(const Entry &entry, const FileId &spare)
 {
-    // Its inode may still be the earlier file's, with what proves it gone or its time changed.
-    folderJournalTell((spare.sameInode(entry.file)
-                           ? QStringLiteral("%1 may be the earlier file of %2 that was kept aside, which the run "
-                                            "cannot prove; it is left as it is")
-                           : QStringLiteral("%1 is not the earlier file of %2 that was kept aside; it is left as it is"))
+    if (!spare.sameInode(entry.file)) {
+        folderJournalTell(QStringLiteral("%1 is not the earlier file of %2 that was kept aside; it is left as it is")
+                              .arg(entry.spare, entry.path));
+        return;
+    }
+    // Its inode is still the earlier file's, with what proves it gone or its bytes changed:
+    // the customer decides what becomes of it.
+    folderJournalTell((fileAt(entry.path).known
+                           ? QStringLiteral("%1 may be the earlier file of %2 that was kept aside, which the run cannot "
+                                            "prove; it is left as it is: compare it with %2 and remove the one not needed")
+                           : QStringLiteral("%1 may be the earlier file of %2 that was kept aside, which the run cannot "
+                                            "prove; it is left as it is: rename it to %2 to have the earlier file back, "
+                                            "or remove it"))
                           .arg(entry.spare, entry.path));
 }
 
@@ -983,6 +996,7 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QStri
     // Targets whose earlier file was looked after: back, or as good as back (the file in place
     // holds its bytes), or kept aside still, while the run's file keeps the name till it comes.
     QSet<QString> settled;
+    QList<std::pair<Entry, FileId>> unproven;
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
         if (it->kind != Entry::Aside || foreign.contains(it->spare))
             continue;
@@ -990,11 +1004,15 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QStri
         if (!spare.known)
             continue;
         if (!proven(it->spare, *it, hold)) {
-            tellSpareLeft(*it, spare);
-            // The earlier file is not back under its name: the journal stays, and with it what
-            // a later run needs to put it back once it can.
-            if (!done && !stillNoted(fileAt(it->path), *it))
-                whole = false;
+            // A second name of the file in place (the earlier file, written into in place since)
+            // holds no byte the folder lacks.
+            if (spare.sameInode(fileAt(it->path))) {
+                remove(it->spare);
+                continue;
+            }
+            // Any other stays under its name, told once the run's files went, and the journal
+            // goes all the same: a journal kept for it would refuse every later run in the folder.
+            unproven.append({*it, spare});
             continue;
         }
         if (done) {
@@ -1026,10 +1044,13 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QStri
                 continue;
             if (runsOwn(entry.path))
                 remove(entry.path);
-            else
+            // The earlier file, written into in place since, is the customer's as it was.
+            else if (std::none_of(before.cbegin(), before.cend(), [&there](const Entry &one) { return there.sameInode(one.file); }))
                 folderJournalTell(QStringLiteral("%1 is not known as a file the run made; it is left as it is").arg(entry.path));
         }
     }
+    for (const auto &[entry, spare] : std::as_const(unproven))
+        tellSpareLeft(entry, spare);
     *unsynced = ETSafeFile::syncFolders(targets);
     return whole;
 }

@@ -35,12 +35,16 @@
 // seconds: the run holds a second name of each file it notes in a hidden folder of its own
 // beside the journal (".lumo-journal-held-" and six letters, the user's alone), so that the
 // inode stays taken while the journal speaks of it, and a name proves the run's file only
-// while it names the inode of that second name. Where times are of whole seconds, bytes
-// written into the file within its second change neither: there the file's size and bytes
-// as written are noted too and must still be there. Where the file system gives no second
-// names (FAT) or keeps no modes, the size and bytes are the proof. A name it cannot tell so
-// stays, and the log names it; so does anything in the hold folder but the second names the
-// journal noted.
+// while it names the inode of that second name. Bytes written into the file within one step
+// of the clock (a second on some file systems), or with its time set back, change neither:
+// the file's size and bytes as written are noted too and must still be there, and where the
+// second name has gone since, they prove the file with its inode and time. Where the file
+// system gives no second names (FAT) or keeps no modes, the size and bytes are the proof. A
+// name it cannot tell so stays, and the log names it once, in words the customer can act on;
+// so does anything in the hold folder but the second names the journal noted. A follow-up
+// always ends with the journal gone, save where a name cannot be changed at all now (a
+// folder made read-only): a journal kept for a file it cannot prove would refuse every later
+// run in the folder.
 class ETFolderJournal
 {
 public:
@@ -104,8 +108,9 @@ public:
     // cannot be synced once the spares went, unsynced() tells it.
     bool finish();
     // Takes back everything noted and ends the journal. False when an earlier file could not
-    // come back (the log names it and its spare) or the folder could not be synced: a journal
-    // on the disk then stays, so that the next run tries again.
+    // come back (the log names it and its spare), a name of the run's could not go or the
+    // folder could not be synced: a journal on the disk then stays, so that the next run tries
+    // again. A spare the run cannot prove its own stays under its name, and the log says so.
     bool takeBack();
 
     // The name of the journal of a run in its folder.
@@ -142,7 +147,8 @@ private:
             // Nothing: the name stays.
             None,
             // The run's second name `number` in its hold folder still names the inode, and
-            // where `withBytes` the file still has its bytes.
+            // where `withBytes` the file still has its bytes; with the second name gone, the
+            // bytes alone.
             Held,
             // A journal without a file holds the file open at handle `number`.
             Open,
@@ -199,8 +205,7 @@ private:
     // Writes the entry's line at the journal's end; false with errno set.
     bool writeLine(const Entry &entry);
     // The proof of a file made or kept aside, chosen before its note: the next second name in
-    // the hold folder, with the bytes where the time is of whole seconds; without a hold
-    // folder, the bytes.
+    // the hold folder, with the bytes; without a hold folder, the bytes.
     void prove(Entry &entry, int handle);
     // The size and bytes of the entry's file (open at handle, else at its name) join its proof;
     // false where they cannot be read.
@@ -225,7 +230,8 @@ private:
     bool followUp(QString *error);
     void close(bool remove);
     // What an ended run leaves: with `done` its spares go, else everything it did is undone.
-    // False when an earlier file could not come back. The folders' syncs tell `unsynced`.
+    // False when a proven earlier file could not come back or a name of the run's could not
+    // go; a spare it cannot prove stays and is named. The folders' syncs tell `unsynced`.
     static bool replay(const QList<Entry> &entries, bool done, const QString &hold, ETWriteFailure *unsynced);
     // The names noted as someone else's.
     static QSet<QString> foreignNames(const QList<Entry> &entries);

@@ -8,6 +8,8 @@
 #include "tifffixtures.h"
 #include "unprivilegedcase.h"
 
+#include "core/etfolderjournal.h"
+
 #include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
@@ -35,6 +37,9 @@ struct BatchRun
 
 // -1 becomes 255 as a process exit code.
 constexpr int BatchExitFailure = 255;
+
+// A batch run has fewer steps at which it can be killed.
+constexpr int killedRunMostSteps = 120;
 
 // No display and no platform named: the batch run must not need one.
 QProcessEnvironment batchEnvironment(QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
@@ -277,6 +282,18 @@ private:
     bool m_ready = false;
 };
 
+// Each row twice, as the column "wholeSeconds" says: on the small ext4, whose times are whole
+// seconds, and in the test's folder, whose file system keeps fractions of a second.
+void addRowsOnBothDisks(const char *column, const QList<std::pair<const char *, int>> &rows)
+{
+    QTest::addColumn<bool>("wholeSeconds");
+    QTest::addColumn<int>(column);
+    for (const bool whole : {true, false}) {
+        for (const auto &[name, value] : rows)
+            QTest::addRow("%s, %s", name, whole ? "whole seconds" : "fractions of a second") << whole << value;
+    }
+}
+
 } // namespace
 
 // The batch photo book as the service starts it: "lumo -Q <folder>", without a display,
@@ -308,6 +325,7 @@ private slots:
     void fullDiskEndsTheRun();
     void writeFailuresAreToldByTheirCause_data();
     void writeFailuresAreToldByTheirCause();
+    void killedRunIsTakenBackByTheNext_data();
     void killedRunIsTakenBackByTheNext();
     void customersCopiesAfterAKilledRunStay();
     void aFileInTheKilledRunsFreedInodeStays();
@@ -316,17 +334,27 @@ private slots:
     void anotherUsersJournalStays();
     void aFollowUpTakesOnlyWhatItProves_data();
     void aFollowUpTakesOnlyWhatItProves();
+    void aKilledRunsFollowUpAlwaysEnds_data();
+    void aKilledRunsFollowUpAlwaysEnds();
     void aFileSystemWithoutModesTakesTheRun_data();
     void aFileSystemWithoutModesTakesTheRun();
 
 private:
     // What the customer did after a killed run, or in place of one.
     enum Plant { PictureInTheHoldFolder, JournalNamingHisFolder, BytesInTheRunsCopy };
+    // What the customer changed of what a killed run left.
+    enum Change { AppendToTheEarlierOrder, HisOrderInPlace, HoldFolderRemoved };
 
     // Pictures p00 ... a minute apart and the description naming them.
     void writeBatch(int pictures, const QByteArray &pageDefaults = "layout=\"2PerPage\"",
                     const QByteArray &dealer = "4711", const QByteArray &type = "A4 Upright");
     QString resources(const QList<int> &pages, const QStringList &layouts);
+    // The batch folder is one on a small ext4 mounted for the case while `disk` lives; false
+    // where none can be made here.
+    bool onSmallExt4(std::unique_ptr<SmallExt4> &disk);
+    // The batch folder, on the disk where there is one, holds the pictures, the description and
+    // the order of a first run.
+    void orderedOnce(const SmallExt4 *disk);
 
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_folder;
@@ -363,6 +391,23 @@ void TestBatchBookRun::writeBatch(int pictures, const QByteArray &pageDefaults, 
                                     "</dealer><envelope>0815</envelope><photobook type=\"" + type + "\" quantity=\"2\" "
                                     "covercolor=\"Blue\"><pagedefault " + pageDefaults + " bgcolor=\"Grey\"/><images>" +
                                     images + "</images></photobook></order-section></BatchBook>"));
+}
+
+bool TestBatchBookRun::onSmallExt4(std::unique_ptr<SmallExt4> &disk)
+{
+    disk = std::make_unique<SmallExt4>(m_root->filePath(QStringLiteral("ext4")));
+    if (!disk->ready())
+        return false;
+    m_folder = m_root->filePath(QStringLiteral("ext4/auftrag"));
+    return true;
+}
+
+void TestBatchBookRun::orderedOnce(const SmallExt4 *disk)
+{
+    QVERIFY(!disk || disk->givesFreedInodesAtOnce());
+    QVERIFY(QDir().mkpath(m_folder));
+    writeBatch(8);
+    QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}).exitCode == 0);
 }
 
 QString TestBatchBookRun::resources(const QList<int> &pages, const QStringList &layouts)
@@ -871,26 +916,47 @@ void TestBatchBookRun::writeFailuresAreToldByTheirCause()
 }
 
 // A run killed at any link, rename, removal or folder sync of its files or note of its
-// journal leaves the folder to the next run, which takes back what the killed one left and
-// writes one whole order: nothing of the killed run is left, no spare, temporary file or
-// numbered copy.
+// journal leaves the folder to the next run, whose follow-up takes back what the killed one
+// left, or finishes a run whose files were all in place: nothing of the killed run is left, no
+// spare, temporary file or numbered copy. The follow-up is the journal's own, as the next
+// run's start does it, and the steps come in rows of twenty, each timed on its own: one start
+// of the program a step, so that the eighty or so steps hold on a busy machine. The last run,
+// which is not killed, writes one whole order.
+void TestBatchBookRun::killedRunIsTakenBackByTheNext_data()
+{
+    // The steps the run is killed at, from the first to before the last: each row is timed on
+    // its own. The last row goes on until a run is not killed any more.
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    for (int first = 0; first < 60; first += 20)
+        QTest::addRow("steps %d to %d", first, first + 19) << first << first + 20;
+    QTest::newRow("steps from 60 on") << 60 << killedRunMostSteps;
+}
+
 void TestBatchBookRun::killedRunIsTakenBackByTheNext()
 {
+    QFETCH(int, first);
+    QFETCH(int, last);
     writeBatch(8);
     QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}).exitCode == 0);
     const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     const QString earlier = m_root->filePath(QStringLiteral("frueher"));
     QVERIFY(copyTree(m_folder, earlier));
     const QByteArray earlierCopy = readAll(earlier + QStringLiteral("/data.qpb"));
-    QStringList whole = QDir(earlier).entryList(everything);
+    const QByteArray earlierOrder = readAll(earlier + QStringLiteral("/order.txt"));
+    const QStringList before = QDir(earlier).entryList(everything);
+    QStringList whole = before;
     whole << QStringLiteral("data_1.qpb");
+    whole.sort(Qt::CaseInsensitive);
     // The customer's earlier CD text is a second name of his own copy outside the folder.
     const QString archived = m_root->filePath(QStringLiteral("archiv.txt"));
     const QByteArray earlierCd = readAll(earlier + QStringLiteral("/00000000.txt"));
     QVERIFY(LumoTest::writeFile(archived, earlierCd));
-    int step = 0;
-    for (;; ++step) {
-        QVERIFY2(step < 120, "the run is still killed");
+    const auto namesOfArchived = [&archived] {
+        struct stat copy {};
+        return ::stat(QFile::encodeName(archived).constData(), &copy) == 0 ? int(copy.st_nlink) : 0;
+    };
+    for (int step = first; step < last; ++step) {
         QVERIFY(QDir(m_folder).removeRecursively());
         QVERIFY(copyTree(earlier, m_folder));
         QVERIFY(QFile::remove(m_folder + QStringLiteral("/00000000.txt")));
@@ -898,39 +964,45 @@ void TestBatchBookRun::killedRunIsTakenBackByTheNext()
                  0);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("%1:%2/").arg(step).arg(m_folder));
-        const bool killed = runBatch({QStringLiteral("-Q"), m_folder}, environment).exitCode != 0;
+        const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder}, environment);
         const QStringList leftByTheKilled = QDir(m_folder).entryList(everything);
+        const QString told = QStringLiteral("step %1 left %2").arg(step).arg(leftByTheKilled.join(u", "));
+        if (run.exitCode == 0) {
+            verifyEveryLineTold(run.output);
+            QCOMPARE(leftByTheKilled, whole);
+            QCOMPARE(namesOfArchived(), 1);
+            // Each order file went through a link, a rename and a folder sync, and every name
+            // was noted before it was made.
+            QVERIFY2(step > 20, qPrintable(QString::number(step)));
+            return;
+        }
         // Killed once its files were in place and a spare of its earlier files was gone, the
-        // run is finished by the next one, whose copy then takes the next number.
+        // run is finished by the follow-up.
         const QByteArray journal = readAll(m_folder + QStringLiteral("/.lumo-journal"));
         const bool finished = journal.startsWith("lumo-journal 3 D")
             && leftByTheKilled.filter(QRegularExpression(QStringLiteral("\\.[A-Za-z0-9]{6}$"))).size()
                 < journal.count("\naside ");
-        const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});
-        const QString told = QStringLiteral("step %1 left %2").arg(step).arg(leftByTheKilled.join(u", "));
-        QVERIFY2(next.exitCode == 0, qPrintable(told + QLatin1Char('\n') + next.output.right(2000)));
-        verifyEveryLineTold(next.output);
-        // His copy keeps its bytes, and no name of it is left in the folder, hidden or not.
-        struct stat copy {};
-        QCOMPARE(::stat(QFile::encodeName(archived).constData(), &copy), 0);
-        QVERIFY2(copy.st_nlink == 1, qPrintable(told));
-        QCOMPARE(readAll(archived), earlierCd);
-        if (!killed)
-            break;
-        QStringList expected = whole;
-        if (finished)
-            expected << QStringLiteral("data_2.qpb");
-        expected.sort(Qt::CaseInsensitive);
-        QVERIFY2(QDir(m_folder).entryList(everything) == expected,
-                 qPrintable(told + QStringLiteral(", the next run %1").arg(QDir(m_folder).entryList(everything).join(u", "))));
+        {
+            ETFolderJournal next;
+            QString error;
+            QVERIFY2(next.begin(m_folder, &error), qPrintable(told + QStringLiteral(": ") + error));
+            QVERIFY(next.takeBack());
+        }
+        const QStringList after = QDir(m_folder).entryList(everything);
+        QVERIFY2(after == (finished ? whole : before), qPrintable(told + QStringLiteral(", the follow-up %1").arg(after.join(u", "))));
         QCOMPARE(readAll(m_folder + QStringLiteral("/data.qpb")), earlierCopy);
-        QVERIFY(readAll(m_folder + QStringLiteral("/data_1.qpb")).startsWith("<fotobook "));
-        QVERIFY(readAll(m_folder + QStringLiteral("/order.txt")).contains("\r\nCUSTOMERID=FT4711\r\n"));
-        QVERIFY(readAll(m_folder + QStringLiteral("/00000000.txt")).contains("\r\nCUSTOMERID=FC4711\r\n"));
+        // His copy keeps its bytes; taken back, the CD text is his copy again, and no other
+        // name of it is left in the folder, hidden or not.
+        QCOMPARE(readAll(archived), earlierCd);
+        QVERIFY2(namesOfArchived() == (finished ? 1 : 2), qPrintable(told));
+        if (finished) {
+            QVERIFY(readAll(m_folder + QStringLiteral("/data_1.qpb")).startsWith("<fotobook "));
+            QVERIFY(readAll(m_folder + QStringLiteral("/00000000.txt")).contains("\r\nCUSTOMERID=FC4711\r\n"));
+        } else {
+            QCOMPARE(readAll(m_folder + QStringLiteral("/order.txt")), earlierOrder);
+        }
     }
-    // Each order file went through a link, a rename and a folder sync, and every name was
-    // noted before it was made.
-    QVERIFY2(step > 20, qPrintable(QString::number(step)));
+    QVERIFY2(last < killedRunMostSteps, "the run is still killed");
 }
 
 // Killed once its journal had noted order.txt; then the customer kept copies of the earlier
@@ -972,11 +1044,10 @@ void TestBatchBookRun::customersCopiesAfterAKilledRunStay()
 // his file is another: the next run leaves it, says so, and takes the next number.
 void TestBatchBookRun::aFileInTheKilledRunsFreedInodeStays()
 {
-    SmallExt4 disk(m_root->filePath(QStringLiteral("ext4")));
-    if (!disk.ready())
+    std::unique_ptr<SmallExt4> disk;
+    if (!onSmallExt4(disk))
         QSKIP("no ext4 file system can be made and mounted here (the tests do not run as root)");
-    QVERIFY(disk.givesFreedInodesAtOnce());
-    m_folder = m_root->filePath(QStringLiteral("ext4/auftrag"));
+    QVERIFY(disk->givesFreedInodesAtOnce());
     QVERIFY(QDir().mkpath(m_folder));
     writeBatch(8);
     QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}).exitCode == 0);
@@ -1118,37 +1189,26 @@ void TestBatchBookRun::anotherUsersJournalStays()
 
 void TestBatchBookRun::aFollowUpTakesOnlyWhatItProves_data()
 {
-    // On the small ext4, whose times are whole seconds; else in the test's folder, whose file
-    // system keeps fractions of a second.
-    QTest::addColumn<bool>("wholeSeconds");
-    QTest::addColumn<int>("plant");
-    for (const bool whole : {true, false}) {
-        const char *times = whole ? "whole seconds" : "fractions of a second";
-        QTest::addRow("his picture moved into the hold folder, %s", times) << whole << int(PictureInTheHoldFolder);
-        QTest::addRow("a journal naming his folder, %s", times) << whole << int(JournalNamingHisFolder);
-        QTest::addRow("his bytes written into the run's copy, %s", times) << whole << int(BytesInTheRunsCopy);
-    }
+    addRowsOnBothDisks("plant", {{"his picture moved into the hold folder", PictureInTheHoldFolder},
+                                 {"a journal naming his folder", JournalNamingHisFolder},
+                                 {"his bytes written into the run's copy", BytesInTheRunsCopy}});
 }
 
 // What a follow-up takes is what the killed run's journal proves its own, nothing else: not
 // a picture the customer moved into the hidden folder of the run's second names, not a folder
 // of his that a journal names as that folder, and not the bytes he wrote into the run's copy
-// within its second, where the file system keeps whole seconds.
+// with its time set back to what the run left (within its second, where the file system
+// keeps whole seconds).
 void TestBatchBookRun::aFollowUpTakesOnlyWhatItProves()
 {
     QFETCH(bool, wholeSeconds);
     QFETCH(int, plant);
     std::unique_ptr<SmallExt4> disk;
-    if (wholeSeconds) {
-        disk = std::make_unique<SmallExt4>(m_root->filePath(QStringLiteral("ext4")));
-        if (!disk->ready())
-            QSKIP("no ext4 file system can be made and mounted here (the tests do not run as root)");
-        QVERIFY(disk->givesFreedInodesAtOnce());
-        m_folder = m_root->filePath(QStringLiteral("ext4/auftrag"));
-        QVERIFY(QDir().mkpath(m_folder));
-    }
-    writeBatch(8);
-    QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}).exitCode == 0);
+    if (wholeSeconds && !onSmallExt4(disk))
+        QSKIP("no ext4 file system can be made and mounted here (the tests do not run as root)");
+    orderedOnce(disk.get());
+    if (QTest::currentTestFailed())
+        return;
     const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     const QString copy = m_folder + QStringLiteral("/data_1.qpb");
     const QString journal = m_folder + QStringLiteral("/.lumo-journal");
@@ -1193,7 +1253,8 @@ void TestBatchBookRun::aFollowUpTakesOnlyWhatItProves()
         QVERIFY(QFile::rename(m_folder + QStringLiteral("/Urlaub.jpg"), left));
     } else {
         // "printf 'CUSTOMER-EDIT\n' > data_1.qpb": the inode stays, and so does a time of
-        // whole seconds within the second.
+        // whole seconds within the second; a time of fractions is set back to the nanosecond
+        // ("touch -d", a clock of coarser steps).
         struct stat placeholder {};
         QCOMPARE(::lstat(QFile::encodeName(copy).constData(), &placeholder), 0);
         his = "CUSTOMER-EDIT\n";
@@ -1201,10 +1262,8 @@ void TestBatchBookRun::aFollowUpTakesOnlyWhatItProves()
         QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(edited.write(his), his.size());
         edited.close();
-        if (wholeSeconds) {
-            const struct timespec times[] = {placeholder.st_atim, placeholder.st_mtim};
-            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
-        }
+        const struct timespec times[] = {placeholder.st_atim, placeholder.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
         left = copy;
     }
     const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});
@@ -1220,6 +1279,100 @@ void TestBatchBookRun::aFollowUpTakesOnlyWhatItProves()
     QCOMPARE(kept, plant == PictureInTheHoldFolder ? holds : QStringList());
     if (plant == PictureInTheHoldFolder)
         QCOMPARE(QDir(hold).entryList(everything), QStringList{QStringLiteral("Urlaub.jpg")});
+}
+
+void TestBatchBookRun::aKilledRunsFollowUpAlwaysEnds_data()
+{
+    addRowsOnBothDisks("change", {{"the earlier order appended to while its spare was a second name of it",
+                                   AppendToTheEarlierOrder},
+                                  {"his own order put in place", HisOrderInPlace},
+                                  {"the hold folder removed", HoldFolderRemoved}});
+}
+
+// A run was killed and the customer changed what it left: he appended a line to the earlier
+// order while the run's spare was still a second name of it ("echo … >> order.txt"), put his
+// own order in the place of the run's ("sed -i"), or removed the hidden folder of the run's
+// second names. The follow-up, itself killed right after its take-back, before its own
+// journal, leaves every byte of his and the earlier order under a name; the run after it goes
+// through, and whatever it keeps of the earlier order it names once.
+void TestBatchBookRun::aKilledRunsFollowUpAlwaysEnds()
+{
+    QFETCH(bool, wholeSeconds);
+    QFETCH(int, change);
+    std::unique_ptr<SmallExt4> disk;
+    if (wholeSeconds && !onSmallExt4(disk))
+        QSKIP("no ext4 file system can be made and mounted here (the tests do not run as root)");
+    orderedOnce(disk.get());
+    if (QTest::currentTestFailed())
+        return;
+    const QString order = m_folder + QStringLiteral("/order.txt");
+    const QString journal = m_folder + QStringLiteral("/.lumo-journal");
+    const QByteArray earlier = "frühere Bestellung\r\n";
+    QVERIFY(LumoTest::writeFile(order, earlier));
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const auto spares = [this, &everything] {
+        return QDir(m_folder).entryList({QStringLiteral("order.txt.??????")}, everything);
+    };
+    const auto holds = [this, &everything] {
+        return QDir(m_folder).entryList({QStringLiteral(".lumo-journal-held-*")}, everything);
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Before the new order.txt is named beside its target, its earlier one kept aside; or
+    // once every order file has its name, before the folder's sync and the run's "done".
+    environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), change == AppendToTheEarlierOrder
+                                                                ? QStringLiteral("1:%1").arg(order)
+                                                                : QStringLiteral("3:%1/Offline2.clt").arg(m_folder));
+    QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}, environment).exitCode != 0);
+    QCOMPARE(spares().size(), 1);
+    const QString spare = m_folder + QLatin1Char('/') + spares().first();
+    QCOMPARE(readAll(spare), earlier);
+    QByteArray his;
+    if (change == AppendToTheEarlierOrder) {
+        struct stat kept {};
+        struct stat inPlace {};
+        QCOMPARE(::lstat(QFile::encodeName(spare).constData(), &kept), 0);
+        QCOMPARE(::lstat(QFile::encodeName(order).constData(), &inPlace), 0);
+        QCOMPARE(kept.st_ino, inPlace.st_ino);
+        QFile appended(order);
+        QVERIFY(appended.open(QIODevice::Append));
+        QCOMPARE(appended.write("nachgetragen\r\n"), 14);
+        appended.close();
+        his = earlier + "nachgetragen\r\n";
+    } else {
+        QVERIFY(readAll(order).contains("\r\nCUSTOMERID=FT4711\r\n"));
+        if (change == HisOrderInPlace) {
+            his = "seine Bestellung\r\n";
+            QVERIFY(LumoTest::writeFile(order + QStringLiteral(".sed"), his));
+            QCOMPARE(::rename(QFile::encodeName(order + QStringLiteral(".sed")).constData(), QFile::encodeName(order).constData()),
+                     0);
+        } else {
+            QCOMPARE(holds().size(), 1);
+            QVERIFY(QDir(m_folder + QLatin1Char('/') + holds().first()).removeRecursively());
+            his = earlier;
+        }
+    }
+    const QByteArray killedJournal = readAll(journal);
+    // The follow-up removes each second name of the hold folder, the folder, and syncs: the
+    // step after is the journal begun anew.
+    const int held = holds().isEmpty() ? 0 : int(QDir(m_folder + QLatin1Char('/') + holds().first()).entryList(everything).size());
+    environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("%1:%2").arg(held + 2).arg(journal));
+    const BatchRun followUp = runBatch({QStringLiteral("-Q"), m_folder}, environment);
+    QVERIFY2(followUp.exitCode == -1000, qPrintable(followUp.output.right(2000)));
+    QCOMPARE(readAll(journal), killedJournal);
+    QCOMPARE(holds(), QStringList());
+    QCOMPARE(readAll(order), his);
+    // Where his order took the place, the earlier one is kept beside it.
+    QCOMPARE(spares(), change == HisOrderInPlace ? QStringList{QFileInfo(spare).fileName()} : QStringList());
+    if (change == HisOrderInPlace)
+        QCOMPARE(readAll(spare), earlier);
+    const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.output.right(2000)));
+    verifyEveryLineTold(next.output);
+    QCOMPARE(next.output.count(spare), change == HisOrderInPlace ? 1 : 0);
+    QVERIFY(readAll(order).contains("\r\nCUSTOMERID=FT4711\r\n"));
+    if (change == HisOrderInPlace)
+        QCOMPARE(readAll(spare), earlier);
+    QCOMPARE(QDir(m_folder).entryList({QStringLiteral(".lumo-journal*")}, everything), QStringList());
 }
 
 void TestBatchBookRun::aFileSystemWithoutModesTakesTheRun_data()

@@ -16,8 +16,13 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +53,43 @@ void waitForThreadsLeftBehind()
                      "a decode, search, colour sorter load or picture copy of the test class is still under way\n");
 }
 
+// The temporary home goes also where the process does not end by itself: a test function
+// past the test library's time-out aborts it, a suite past ctest's time is killed. A process
+// of its own, no child of the test's (a kill of its tree does not reach it), waits until the
+// test's process has gone, whichever way, and removes the home. Called before any thread runs.
+void removeOnceGone(const QString &home)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return;
+    }
+    if (child == 0) {
+        ::setsid();
+        if (::fork() != 0)
+            ::_exit(0);
+        ::close(ends[1]);
+        // Nothing of the test's output: ctest reads it until every holder has closed it.
+        const int nothing = ::open("/dev/null", O_RDWR);
+        for (int standard = 0; standard < 3 && nothing >= 0; ++standard)
+            ::dup2(nothing, standard);
+        // The last end that writes closes with the test's process.
+        char byte = 0;
+        while (::read(ends[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        QDir(home).removeRecursively();
+        ::_exit(0);
+    }
+    ::close(ends[0]);
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    // ends[1] stays open for the life of the process; the programs it starts do not get it.
+}
+
 } // namespace
 
 int LumoTest::registerTestClass(const char *name, Factory factory)
@@ -69,6 +111,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot create a temporary home for the tests\n");
         return 1;
     }
+    removeOnceGone(root.path());
     isolateEnvironment(root.path());
     // The desktop's thumbnail cache exists, as on most desktops, so that its loader is in the
     // thumbnail chain; it stays empty unless a test puts a thumbnail there.

@@ -149,6 +149,8 @@ class TestFolderJournal : public QObject
 
     // How the journal over the customer's files came to be.
     enum Plant { MadeNameHeHas, MadeFileHeReplaced, PlantedSpare, CopiedJournal };
+    // What the customer changed after a killed run.
+    enum Change { RemoveHold = 1, MoveSecondNamesOut = 2, WriteIntoSpare = 4, AppendToOrder = 8, ReplaceOrder = 16 };
 
 private slots:
     void followsUpAKilledRun_data();
@@ -167,12 +169,12 @@ private slots:
     void withoutSecondNamesTheBytesTell();
     void heldFolderKeepsWhatIsNotTheRuns_data();
     void heldFolderKeepsWhatIsNotTheRuns();
-    void wholeSecondsTellTheBytes_data();
-    void wholeSecondsTellTheBytes();
+    void theBytesTellWhatTheTimeCannot_data();
+    void theBytesTellWhatTheTimeCannot();
     void aFileSystemWithoutModesTakesTheRun_data();
     void aFileSystemWithoutModesTakesTheRun();
-    void anEarlierFileNotBackKeepsTheJournal_data();
-    void anEarlierFileNotBackKeepsTheJournal();
+    void aFollowUpEndsWhatItCannotProve_data();
+    void aFollowUpEndsWhatItCannotProve();
     void aSpareIsProvedByItsBytes_data();
     void aSpareIsProvedByItsBytes();
     void aHoldFolderThatCannotGoWaits_data();
@@ -783,16 +785,11 @@ void TestFolderJournal::heldFolderKeepsWhatIsNotTheRuns()
         QVERIFY(QFile::remove(his));
     QVERIFY(LumoTest::writeFile(his, "sein Urlaub"));
     expectLeftAsNotTheRuns(heldPattern + QLatin1Char('/') + QRegularExpression::escape(planted.section(QLatin1Char('/'), 0, 0)));
-    FolderFiles after;
-    // Without its second name the run's file is not known as the run's either.
-    if (replacing) {
-        expectLeftAsNotTheRuns(QStringLiteral("order\\.txt"));
-        after.insert(QStringLiteral("order.txt"), "neue Bestellung");
-    }
     ETFolderJournal next;
     QString error;
     QVERIFY2(next.begin(dir.path(), &error), qPrintable(error));
-    QCOMPARE(folderFiles(dir.path()), after);
+    // Without its second name the bytes noted with it prove the run's file.
+    QCOMPARE(folderFiles(dir.path()), FolderFiles());
     QStringList held{planted};
     if (planted.contains(QLatin1Char('/')))
         held.prepend(planted.section(QLatin1Char('/'), 0, 0));
@@ -802,25 +799,32 @@ void TestFolderJournal::heldFolderKeepsWhatIsNotTheRuns()
     QCOMPARE(FileTree::read(his), QByteArray("sein Urlaub"));
 }
 
-void TestFolderJournal::wholeSecondsTellTheBytes_data()
+void TestFolderJournal::theBytesTellWhatTheTimeCannot_data()
 {
+    // The run's file has a time of whole seconds, as on a file system that keeps no fraction.
+    QTest::addColumn<bool>("wholeSecond");
     QTest::addColumn<bool>("writtenOver");
-    QTest::newRow("the run's file as it wrote it") << false;
-    QTest::newRow("his bytes written into it within its second") << true;
+    QTest::newRow("the run's file as it wrote it, whole seconds") << true << false;
+    QTest::newRow("his bytes written into it within its second") << true << true;
+    QTest::newRow("the run's file as it wrote it, a time to the nanosecond") << false << false;
+    // "touch -d" or a copy that keeps times; a clock of 10 ms or 100 ns steps leaves the same.
+    QTest::newRow("his bytes written into it, its time set back to the nanosecond") << false << true;
 }
 
-// Where times are of whole seconds, the customer's bytes written into the run's file within
-// its second leave its inode, its second name and its time as they were: the bytes the run
-// noted beside its second name tell that the file is his now.
-void TestFolderJournal::wholeSecondsTellTheBytes()
+// The customer's bytes written into the run's file within one step of the file system's
+// clock, or with its time set back, leave its inode, its second name and its time as they
+// were: the bytes the run noted beside its second name tell that the file is his now.
+void TestFolderJournal::theBytesTellWhatTheTimeCannot()
 {
+    QFETCH(bool, wholeSecond);
     QFETCH(bool, writtenOver);
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("data_1.qpb"));
-    QVERIFY(killedOnceMade(dir.path(), copy, "<fotobook/>", true));
+    QVERIFY(killedOnceMade(dir.path(), copy, "<fotobook/>", wholeSecond));
     if (writtenOver) {
         struct stat run {};
         QCOMPARE(::stat(QFile::encodeName(copy).constData(), &run), 0);
+        QVERIFY(wholeSecond || run.st_mtim.tv_nsec != 0);
         QFile his(copy);
         QVERIFY(his.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(his.write("CUSTOMER-EDIT\n"), 14);
@@ -868,30 +872,54 @@ void TestFolderJournal::aFileSystemWithoutModesTakesTheRun()
     QCOMPARE(FileTree::entries(dir.path()), QStringList{QStringLiteral("order.txt")});
 }
 
-void TestFolderJournal::anEarlierFileNotBackKeepsTheJournal_data()
+void TestFolderJournal::aFollowUpEndsWhatItCannotProve_data()
 {
-    // The file system gives no second names: the earlier file moved to its spare name.
+    // What the customer did after the run was killed (Change flags).
+    QTest::addColumn<int>("change");
     QTest::addColumn<bool>("withoutSecondNames");
-    // What the log says of the spare.
-    QTest::addColumn<QString>("spareTold");
-    // The run's own file in the target's place is not known as the run's either.
-    QTest::addColumn<bool>("madeTold");
-    QTest::newRow("the hold folder removed since")
-        << false << "may be the earlier file of .*/order\\.txt that was kept aside, which the run cannot prove" << true;
-    // Written into since: its inode is still the earlier file's, its bytes are not.
-    QTest::newRow("without second names, the spare written into since")
-        << true << "may be the earlier file of .*/order\\.txt that was kept aside, which the run cannot prove" << false;
+    // The folder after the follow-up; "{spare}" stands for the spare's name.
+    QTest::addColumn<FolderFiles>("after");
+    // The line the log says of the spare, a pattern; none where empty.
+    QTest::addColumn<QString>("told");
+    const QString earlier = QStringLiteral("order.txt");
+    const QString spare = QStringLiteral("{spare}");
+    const QString maybe = QStringLiteral("^.*/order\\.txt\\.[A-Za-z0-9]{6} may be the earlier file of .*/order\\.txt that was "
+                                         "kept aside, which the run cannot prove; it is left as it is: ");
+    // The bytes noted with each second name prove the files: the earlier order comes back.
+    QTest::newRow("the hold folder removed") << int(RemoveHold) << false << FolderFiles{{earlier, "frühere Bestellung"}}
+                                             << QString();
+    // "mv .lumo-journal-held-…/* .": the names are his now, the earlier file's and the run's.
+    QTest::newRow("the second names moved out of the hold folder")
+        << int(MoveSecondNamesOut) << false
+        << FolderFiles{{earlier, "frühere Bestellung"}, {QStringLiteral("1"), "frühere Bestellung"},
+                       {QStringLiteral("2"), "neue Bestellung"}}
+        << QString();
+    // Killed while the spare was a second name of the earlier order, which he then wrote into
+    // in place ("echo … >> order.txt"): the extra name goes, no byte is at stake.
+    QTest::newRow("the earlier order appended to while the spare was a second name of it")
+        << int(AppendToOrder) << false << FolderFiles{{earlier, "frühere Bestellung\nnachgetragen"}} << QString();
+    // "sed -i" made his order a new file in the place of the run's.
+    QTest::newRow("his order in place, the hold folder removed")
+        << int(ReplaceOrder | RemoveHold) << false << FolderFiles{{earlier, "seine Bestellung"}, {spare, "frühere Bestellung"}}
+        << "^The earlier file .*/order\\.txt is kept as .*/order\\.txt\\.[A-Za-z0-9]{6}: .*/order\\.txt holds a file the run "
+           "did not make$";
+    QTest::newRow("his order in place, the spare written into, without second names")
+        << int(ReplaceOrder | WriteIntoSpare) << true
+        << FolderFiles{{earlier, "seine Bestellung"}, {spare, "frühere Bestellung, geändert"}}
+        << maybe + QStringLiteral("compare it with .*/order\\.txt and remove the one not needed$");
 }
 
-// A killed run had kept the earlier order aside and put its own in place. Where the spare
-// cannot be put back, the earlier file is not under its name again: the take-back cannot
-// finish, so the journal stays with what a later run needs, and the log says what stays.
-// Once the customer puts the earlier file back, the next run goes on.
-void TestFolderJournal::anEarlierFileNotBackKeepsTheJournal()
+// A killed run had kept the earlier order aside and put its own in place, or was about to;
+// the customer changed what it left. The follow-up always ends and its journal goes, so that
+// the next run goes through: the earlier order comes back where its bytes prove it, a spare
+// that is a second name of the file in place loses that name, and one it cannot prove stays
+// under its name with a line that says what to do with it.
+void TestFolderJournal::aFollowUpEndsWhatItCannotProve()
 {
+    QFETCH(int, change);
     QFETCH(bool, withoutSecondNames);
-    QFETCH(QString, spareTold);
-    QFETCH(bool, madeTold);
+    QFETCH(FolderFiles, after);
+    QFETCH(QString, told);
     QTemporaryDir dir;
     const auto noFault = qScopeGuard([] { ETSafeFile::setFaultForTests(std::nullopt); });
     if (withoutSecondNames)
@@ -903,39 +931,46 @@ void TestFolderJournal::anEarlierFileNotBackKeepsTheJournal()
         ETFolderJournal killed;
         QString error;
         QVERIFY2(killed.begin(dir.path(), &error), qPrintable(error));
-        spare = replacedAside(killed, order);
+        int keepError = 0;
+        spare = change & AppendToOrder ? (killed.noteTarget(order) ? ETSafeFile::keepAside(order, &keepError, &killed) : QString())
+                                       : replacedAside(killed, order);
         QVERIFY(!spare.isEmpty());
     }
-    const QByteArray spareBytes = withoutSecondNames ? QByteArray("frühere Bestellung, geändert") : "frühere Bestellung";
-    if (withoutSecondNames) {
-        QVERIFY(writtenInto(spare, spareBytes));
-    } else {
-        QVERIFY(QDir(holdFolderOf(dir.path())).removeRecursively());
+    const QString hold = holdFolderOf(dir.path());
+    QVERIFY(!hold.isEmpty() || !(change & (RemoveHold | MoveSecondNamesOut)));
+    if (change & RemoveHold)
+        QVERIFY(QDir(hold).removeRecursively());
+    if (change & MoveSecondNamesOut) {
+        for (const QString &name : FileTree::entries(hold))
+            QVERIFY(QFile::rename(hold + QLatin1Char('/') + name, dir.filePath(name)));
     }
-    const QByteArray journal = FileTree::read(dir.filePath(ETFolderJournal::fileName()));
-    const FolderFiles left = folderFiles(dir.path());
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^.*/order\\.txt\\.[A-Za-z0-9]{6} %1; it is left as it "
-                                                                         "is$")
-                                                              .arg(spareTold)));
-    if (madeTold)
-        expectLeftAsNotTheRuns(QStringLiteral("order\\.txt"));
+    if (change & WriteIntoSpare)
+        QVERIFY(writtenInto(spare, "frühere Bestellung, geändert"));
+    if (change & AppendToOrder) {
+        QFile appended(order);
+        QVERIFY(appended.open(QIODevice::Append));
+        QCOMPARE(appended.write("\nnachgetragen"), 13);
+    }
+    if (change & ReplaceOrder) {
+        QVERIFY(LumoTest::writeFile(order + QStringLiteral(".sed"), "seine Bestellung"));
+        QCOMPARE(::rename(QFile::encodeName(order + QStringLiteral(".sed")).constData(), QFile::encodeName(order).constData()), 0);
+    }
+    if (!told.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(told));
     {
         ETFolderJournal next;
         QString error;
-        QVERIFY(!next.begin(dir.path(), &error));
-        QCOMPARE(error, QStringLiteral("what an unfinished run left in %1 could not all be taken back")
-                            .arg(QFileInfo(dir.path()).canonicalFilePath()));
+        QVERIFY2(next.begin(dir.path(), &error), qPrintable(error));
+        FolderFiles expected;
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            expected.insert(it.key() == QLatin1String("{spare}") ? QFileInfo(spare).fileName() : it.key(), it.value());
+        QCOMPARE(folderFiles(dir.path()), expected);
+        QVERIFY(next.takeBack());
     }
-    QCOMPARE(FileTree::read(dir.filePath(ETFolderJournal::fileName())), journal);
-    QCOMPARE(FileTree::read(spare), spareBytes);
-    QCOMPARE(folderFiles(dir.path()).value(QFileInfo(spare).fileName()), left.value(QFileInfo(spare).fileName()));
-    QCOMPARE(::rename(QFile::encodeName(spare).constData(), QFile::encodeName(order).constData()), 0);
-    // The earlier file back in its place, written into or not, is no file of the run's.
-    ETFolderJournal later;
-    QString error;
-    QVERIFY2(later.begin(dir.path(), &error), qPrintable(error));
-    QCOMPARE(folderFiles(dir.path()), (FolderFiles{{QStringLiteral("order.txt"), spareBytes}}));
-    QVERIFY(later.takeBack());
+    // Neither the killed run's journal nor its hold folder is left to refuse a later run.
+    QCOMPARE(QDir(dir.path()).entryList({ETFolderJournal::fileName() + QLatin1Char('*')},
+                                        QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 void TestFolderJournal::aSpareIsProvedByItsBytes_data()
@@ -971,22 +1006,26 @@ void TestFolderJournal::aSpareIsProvedByItsBytes()
     QVERIFY(showsLater(spare));
     if (writtenInto) {
         QVERIFY(::writtenInto(spare, spareBytes));
+        // Killed, the run's order goes and the earlier one's name is free.
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("^.*/order\\.txt\\.[A-Za-z0-9]{6} may be the earlier file of "
                                                                ".*/order\\.txt that was kept aside, which the run "
-                                                               "cannot prove; it is left as it is$")));
+                                                               "cannot prove; it is left as it is: %1$")
+                                                    .arg(killed ? QStringLiteral("rename it to .*/order\\.txt to have the "
+                                                                                 "earlier file back, or remove it")
+                                                                : QStringLiteral("compare it with .*/order\\.txt and remove "
+                                                                                 "the one not needed"))));
     }
     if (killed) {
         run.reset();
         ETFolderJournal next;
-        QCOMPARE(next.begin(dir.path(), &error), !writtenInto);
-        if (!writtenInto) {
-            QCOMPARE(folderFiles(dir.path()), (FolderFiles{{QStringLiteral("order.txt"), "frühere Bestellung"}}));
-            QVERIFY(next.takeBack());
-        } else {
-            QVERIFY(QFileInfo::exists(dir.filePath(ETFolderJournal::fileName())));
-            QCOMPARE(FileTree::read(spare), spareBytes);
-        }
+        QVERIFY2(next.begin(dir.path(), &error), qPrintable(error));
+        const FolderFiles after = writtenInto ? FolderFiles{{QFileInfo(spare).fileName(), spareBytes}}
+                                              : FolderFiles{{QStringLiteral("order.txt"), "frühere Bestellung"}};
+        QCOMPARE(folderFiles(dir.path()), after);
+        QVERIFY(next.takeBack());
+        QCOMPARE(folderFiles(dir.path()).size(), 1);
+        QVERIFY(!QFileInfo::exists(dir.filePath(ETFolderJournal::fileName())));
         return;
     }
     QVERIFY(run->finish());

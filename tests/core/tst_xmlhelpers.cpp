@@ -1010,12 +1010,12 @@ void TestXmlHelpers::aKilledSaveIsPutRightByTheNext()
     }
     // Kept aside, linked, put in place, synced and noted, step by step.
     QVERIFY2(step > 5, qPrintable(QString::number(step)));
-    // Only at the steps between the note of a temporary file's name and that of its file, once
-    // it is whole: the project's, at the note and at the second name that is to hold it; where
-    // the file system gives no second name, also at the note of its bytes that follows the
-    // refused second name, and the backup's copy at its note (the journal tries no second
-    // name after the first was refused).
-    QCOMPARE(temporariesLeft, named ? (withoutHardLinks ? 4 : 2) : 0);
+    // Only at the step between the note of a temporary file's name and that of its file, once
+    // it is whole: the project's; where the file system gives no second name, also the
+    // backup's copy (the journal tries no second name after the first was refused). Killed
+    // before the second name that is to hold it was made, a file is proved by the bytes noted
+    // with it.
+    QCOMPARE(temporariesLeft, named ? (withoutHardLinks ? 2 : 1) : 0);
 }
 
 LUMO_TEST(TestXmlHelpers)
