@@ -344,12 +344,15 @@ void TestImage::aFileBeingReadIsOpenedOnce()
     QVERIFY(held.openedOnWindow().contains(path));
     QCOMPARE(held.opens(path), 1);
     QVERIFY(!listed);
+    // As on a busy machine, the loader has found the read not answering before the end: what
+    // the ended loader knew does not hold up the facts after the new start.
+    QTRY_VERIFY(ETImageCache::instance()->doesNotAnswer(photo));
 
     ETShutdown::runSteps();
     ETShutdown::resetForTests();
     QCOMPARE(held.opens(path), 1);
     QTRY_COMPARE(measured, 1);
-    QCOMPARE(ETPictureFileDoor::waiting(), 0);
+    QTRY_COMPARE(ETPictureFileDoor::waiting(), 0);
 
     held.release();
     QTRY_VERIFY(listed);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <future>
 #include <thread>
+#include <utility>
 
 // The one door to a picture file: while a reader is in it, a reader on another thread waits
 // until it has closed the file, and the reader in it may open it again; the window's thread
@@ -26,6 +27,7 @@ private slots:
     void aSecondReaderWaitsForTheFirst();
     void theWindowIsRefusedWhileTheReaderWaits();
     void theEndLetsTheWaitingGo();
+    void aReaderTheEndFoundWaitingStaysRefused();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -149,6 +151,47 @@ void TestPictureFileDoor::theEndLetsTheWaitingGo()
     held.release();
     QVERIFY(reader.get());
     QVERIFY(pictureFileDoorOpenOnAThread(m_first).get());
+}
+
+// A test's new start right after the end: the reader the end found waiting may look again
+// only once the doors have reopened, and still goes; so does its next try at the file, as a
+// reader that tries another way in does. A reader of the new start waits as usual.
+void TestPictureFileDoor::aReaderTheEndFoundWaitingStaysRefused()
+{
+    // Go after the held files and the go-ahead: a failing check lets the readers go first.
+    std::future<bool> reader;
+    std::future<std::pair<bool, bool>> leftBehind;
+    std::future<bool> fresh;
+    std::promise<void> reopened;
+    HeldPictureFiles held(m_dir->path(), {QStringLiteral("first.jpg")});
+    const auto reopen = qScopeGuard([] { ETPictureFileDoor::reopen(); });
+    reader = pictureFileDoorOpenOnAThread(m_first);
+    QTRY_VERIFY(held.isHolding(m_first));
+    leftBehind = std::async(std::launch::async, [this, again = reopened.get_future()] {
+        FILE *file = openPictureFileForReading(m_first);
+        closePictureFile(file);
+        again.wait();
+        FILE *later = openPictureFileForReading(m_first);
+        closePictureFile(later);
+        return std::pair(file != nullptr, later != nullptr);
+    });
+    QTRY_COMPARE(ETPictureFileDoor::waiting(), 1);
+
+    ETPictureFileDoor::endWaits();
+    ETPictureFileDoor::reopen();
+    reopened.set_value();
+    QCOMPARE(leftBehind.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto [first, later] = leftBehind.get();
+    QVERIFY(!first);
+    QVERIFY(!later);
+    QCOMPARE(held.opens(m_first), 1);
+
+    fresh = pictureFileDoorOpenOnAThread(m_first);
+    QTRY_COMPARE(ETPictureFileDoor::waiting(), 1);
+    held.release();
+    QVERIFY(reader.get());
+    QVERIFY(fresh.get());
+    QCOMPARE(held.opens(m_first), 2);
 }
 
 LUMO_TEST(TestPictureFileDoor)

@@ -42,6 +42,9 @@ struct DoorState
     QHash<QString, DoorEntry> entries;
     int waiting = 0;
     bool ended = false;
+    // How often the program has ended: a reader that waited across an end was refused by it,
+    // even where the doors reopened (a test's new start) before it got to look again.
+    quint64 ends = 0;
 };
 
 // Never destroyed: a reader left waiting at the program's end must not find its wait gone
@@ -59,6 +62,9 @@ ETTestHook<const QString &> &doorEnterHook()
 }
 
 thread_local quint64 t_doorRefusals = 0;
+// The thread was refused by the program's end: it is one the end left behind, and waits at
+// no door from then on, also once the doors reopened for a test's new start.
+thread_local bool t_doorLeftBehind = false;
 
 QString doorKey(const QString &path)
 {
@@ -81,7 +87,7 @@ qint64 doorThreadTimeNs(pthread_t thread)
 // waits for a processor to compute on. True once the file is free or has another reader (to
 // be looked at again), false when its reader spent no processor time for the patience and
 // sleeps.
-bool doorWindowWaits(std::unique_lock<std::mutex> &lock, const QString &key)
+bool doorWindowWaits(std::unique_lock<std::mutex> &lock, const QString &key, quint64 ends)
 {
     DoorState &state = doorState();
     const pthread_t reader = state.entries.value(key).reader;
@@ -93,7 +99,7 @@ bool doorWindowWaits(std::unique_lock<std::mutex> &lock, const QString &key)
         const auto entry = state.entries.constFind(key);
         if (entry == state.entries.cend() || !::pthread_equal(entry->reader, reader))
             return true;
-        if (state.ended)
+        if (state.ended || state.ends != ends)
             return false;
         const qint64 now = doorThreadTimeNs(reader);
         if (now != used) {
@@ -157,6 +163,7 @@ ETPictureFileDoor::Pass ETPictureFileDoor::enter(const QString &path)
     DoorState &state = doorState();
     {
         std::unique_lock lock(state.mutex);
+        const quint64 ends = state.ends;
         for (;;) {
             const auto entry = state.entries.find(key);
             if (entry == state.entries.end()) {
@@ -167,10 +174,13 @@ ETPictureFileDoor::Pass ETPictureFileDoor::enter(const QString &path)
                 ++entry->depth;
                 break;
             }
-            if (state.ended || (window && (entry->silent || !doorWindowWaits(lock, key)))) {
+            const bool ended = state.ended || state.ends != ends || (!window && t_doorLeftBehind);
+            if (ended || (window && (entry->silent || !doorWindowWaits(lock, key, ends)))) {
                 const auto refusing = state.entries.find(key);
                 if (window && refusing != state.entries.end())
                     refusing->silent = true;
+                if (!window && ended)
+                    t_doorLeftBehind = true;
                 ++t_doorRefusals;
                 lock.unlock();
                 if (window)
@@ -231,6 +241,7 @@ void ETPictureFileDoor::endWaits()
     {
         const std::lock_guard lock(state.mutex);
         state.ended = true;
+        ++state.ends;
     }
     state.left.notify_all();
 }

@@ -52,7 +52,9 @@ public:
     // The readers waiting at the doors now.
     static int waiting();
     // The program ends: the readers waiting are refused, as is every later one that would
-    // wait. Test-only: reopen() lets them wait again.
+    // wait. Test-only: reopen() lets readers wait again as at a new start, but not those the
+    // end refused or found waiting: threads it left behind stay refused wherever they would
+    // wait.
     static void endWaits();
     static void reopen();
 };
