@@ -13,10 +13,12 @@
 #include <thread>
 #include <utility>
 
+#include <unistd.h>
+
 // The one door to a picture file: while a reader is in it, a reader on another thread waits
 // until it has closed the file, and the reader in it may open it again; the window's thread
 // is refused once the reader in it waits for its share; the program's end lets every waiting
-// reader go.
+// reader go. A file has one door by whatever name it is reached.
 class TestPictureFileDoor : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,8 @@ private slots:
     void theWindowIsRefusedWhileTheReaderWaits();
     void theEndLetsTheWaitingGo();
     void aReaderTheEndFoundWaitingStaysRefused();
+    void twoNamesOfAFileAreOneDoor_data();
+    void twoNamesOfAFileAreOneDoor();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -192,6 +196,53 @@ void TestPictureFileDoor::aReaderTheEndFoundWaitingStaysRefused()
     QVERIFY(reader.get());
     QVERIFY(fresh.get());
     QCOMPARE(held.opens(m_first), 2);
+}
+
+void TestPictureFileDoor::twoNamesOfAFileAreOneDoor_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link") << QStringLiteral("link");
+    QTest::newRow("hard link") << QStringLiteral("hard");
+    QTest::newRow("linked folder") << QStringLiteral("folder");
+}
+
+// A reader that comes by another name of a file being read waits at its door: the window's
+// thread is refused, the end lets the waiting go, and none of them opens it meanwhile.
+void TestPictureFileDoor::twoNamesOfAFileAreOneDoor()
+{
+    QFETCH(QString, kind);
+    QString other;
+    if (kind == QLatin1String("link")) {
+        other = m_dir->filePath(QStringLiteral("s06.jpg"));
+        QVERIFY(QFile::link(QStringLiteral("first.jpg"), other));
+    } else if (kind == QLatin1String("hard")) {
+        other = m_dir->filePath(QStringLiteral("again.jpg"));
+        QCOMPARE(::link(QFile::encodeName(m_first).constData(), QFile::encodeName(other).constData()), 0);
+    } else {
+        QVERIFY(QFile::link(m_dir->path(), m_dir->filePath(QStringLiteral("via"))));
+        other = m_dir->filePath(QStringLiteral("via/first.jpg"));
+    }
+    // Go after the held files: a failing check lets the readers go first.
+    std::future<bool> reader;
+    std::future<bool> second;
+    HeldPictureFiles held(m_dir->path(), {QStringLiteral("first.jpg")});
+    const auto reopen = qScopeGuard([] { ETPictureFileDoor::reopen(); });
+    reader = pictureFileDoorOpenOnAThread(m_first);
+    QTRY_VERIFY(held.isHolding(m_first));
+    second = pictureFileDoorOpenOnAThread(other);
+    QTRY_COMPARE(ETPictureFileDoor::waiting(), 1);
+    QVERIFY(!openPictureFileForReading(other));
+    QCOMPARE(held.openedOnWindow(), QStringList{other});
+
+    ETPictureFileDoor::endWaits();
+    QVERIFY(!second.get());
+    QCOMPARE(held.opens(other), 0);
+    QCOMPARE(held.opens(m_first), 1);
+    ETPictureFileDoor::reopen();
+    held.release();
+    QVERIFY(reader.get());
+    QVERIFY(pictureFileDoorOpenOnAThread(other).get());
+    QCOMPARE(held.opens(other), 1);
 }
 
 LUMO_TEST(TestPictureFileDoor)
