@@ -44,8 +44,8 @@ public:
     static void setProcessExitForTests(ExitHandler processExit);
     // Test-only: forgets the quit handlers, the exit handler and any request; the steps may
     // run again, and a fresh job thread and run directory are made on demand, as is what the
-    // renewals forget. The picture files' doors reopen last, once nothing from before is left
-    // that a reader could wait for; the readers the end left behind stay refused.
+    // renewals forget. The picture files' doors reopen last; the readers the end left behind
+    // stay refused there.
     static void resetForTests();
     // Test-only: `renew` runs at every later resetForTests, so that what the steps ended for
     // good on a floor above (the image loader) is made anew on demand, as at a new start.

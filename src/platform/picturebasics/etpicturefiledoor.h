@@ -43,9 +43,10 @@ public:
     // Lets the calling thread in at the file's door, waiting as the class says; an empty
     // pass when refused, and for an empty path.
     static Pass enter(const QString &path);
-    // Whether a thread other than the calling one is in the file. Neither asks the file
-    // itself: a reader that came in by another of its names is not seen here (one that asks
-    // it on a thread of its own waits at its door).
+    // Whether a thread other than the calling one is in the file, as far as the name tells:
+    // neither this nor whenFree asks the file itself (the window's thread asks them), so a
+    // reader that came in by another of its names is not seen; a reader that then reads the
+    // file on a thread of its own waits at its door.
     static bool isBeingRead(const QString &path);
     // Runs `free` once no reader is in the file: at once on the calling thread when none is,
     // else on the thread of the reader that leaves it.
