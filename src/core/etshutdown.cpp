@@ -24,6 +24,8 @@ bool s_exitRequested = false;
 int s_exitCode = 0;
 ETShutdown::ExitHandler s_exitHandler;
 ETShutdown::ExitHandler s_processExit;
+// Kept across resets.
+QList<void (*)()> s_renewals;
 
 ETQuitHandler *quitHandlerAt(qsizetype index)
 {
@@ -129,5 +131,19 @@ void ETShutdown::resetForTests()
     }
     ETJobThread::resetForTests();
     ETRunDirectory::resetForTests();
+    QList<void (*)()> renewals;
+    {
+        QMutexLocker lock(&s_shutdownMutex);
+        renewals = s_renewals;
+    }
+    for (void (*renew)() : std::as_const(renewals))
+        renew();
     ETPictureFileDoor::reopen();
+}
+
+void ETShutdown::renewAtResetForTests(void (*renew)())
+{
+    QMutexLocker lock(&s_shutdownMutex);
+    if (renew && !s_renewals.contains(renew))
+        s_renewals.append(renew);
 }

@@ -43,6 +43,11 @@ public:
     // Test-only: replaces std::exit at the end without a GUI; an empty function restores it.
     static void setProcessExitForTests(ExitHandler processExit);
     // Test-only: forgets the quit handlers, the exit handler and any request; the steps may
-    // run again, and a fresh job thread and run directory are made on demand.
+    // run again, and a fresh job thread and run directory are made on demand, as is what the
+    // renewals forget. The picture files' doors reopen last; the readers the end left behind
+    // stay refused there.
     static void resetForTests();
+    // Test-only: `renew` runs at every later resetForTests, so that what the steps ended for
+    // good on a floor above (the image loader) is made anew on demand, as at a new start.
+    static void renewAtResetForTests(void (*renew)());
 };

@@ -177,9 +177,11 @@ ETImageCacheThread *ETImageCacheThread::instance()
     s_cacheThread->start(QThread::LowPriority);
     ETShutdown::addQuitHandler(&cacheThreadQuitHandler());
     // Programs that never run the shut-down steps (tools, benchmarks, tests) still must not
-    // leave the thread decoding while static objects go away.
+    // leave the thread decoding while static objects go away; a test's new start makes a
+    // fresh one.
     static const bool postRoutineAdded = [] {
         qAddPostRoutine(&ETImageCacheThread::shutDownInstance);
+        ETShutdown::renewAtResetForTests(&ETImageCacheThread::renewForTests);
         return true;
     }();
     Q_UNUSED(postRoutineAdded);
@@ -197,7 +199,7 @@ void ETImageCacheThread::shutDownInstance()
         thread->shutDown();
 }
 
-void ETImageCacheThread::resetForTests()
+void ETImageCacheThread::renewForTests()
 {
     ETImageCacheThread *thread = nullptr;
     {
@@ -205,6 +207,11 @@ void ETImageCacheThread::resetForTests()
         thread = std::exchange(s_cacheThread, nullptr);
     }
     delete thread;
+}
+
+void ETImageCacheThread::resetForTests()
+{
+    renewForTests();
     // The next case may replace the settings and loaders the decoders left behind still read:
     // unlike the program's end, a test's waits for them.
     s_cacheThreadDecoders.waitUntilNone();

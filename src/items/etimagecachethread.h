@@ -140,6 +140,10 @@ public:
     // any loader thread is left; the next instance() starts a fresh one. The image cache
     // connects itself to the new one when it next needs it.
     static void resetForTests();
+    // Test-only: the same without waiting for the decoders, which stay behind as at the
+    // program's end; ETShutdown::resetForTests runs it, so that the loader its steps stopped
+    // does not answer for a new start with what it knew of the files.
+    static void renewForTests();
     // Test-only: an empty hook removes it.
     static void setDecodeHookForTests(const DecodeHook &hook);
 

@@ -41,6 +41,7 @@ private slots:
     void theWindowWaitsForNoSize_data();
     void theWindowWaitsForNoSize();
     void aFileBeingReadIsOpenedOnce();
+    void aLinkToAFileBeingReadIsNotOpened();
     void captureTime();
     void captureTimeAfterThePoolCopy_data();
     void captureTimeAfterThePoolCopy();
@@ -344,18 +345,59 @@ void TestImage::aFileBeingReadIsOpenedOnce()
     QVERIFY(held.openedOnWindow().contains(path));
     QCOMPARE(held.opens(path), 1);
     QVERIFY(!listed);
+    // As on a busy machine, the loader has found the read not answering before the end: what
+    // the ended loader knew does not hold up the facts after the new start.
+    QTRY_VERIFY(ETImageCache::instance()->doesNotAnswer(photo));
 
     ETShutdown::runSteps();
     ETShutdown::resetForTests();
     QCOMPARE(held.opens(path), 1);
     QTRY_COMPARE(measured, 1);
-    QCOMPARE(ETPictureFileDoor::waiting(), 0);
+    QTRY_COMPARE(ETPictureFileDoor::waiting(), 0);
 
     held.release();
     QTRY_VERIFY(listed);
     QVERIFY(photo->knownImageSize(&size));
     QCOMPARE(size, QSize(48, 32));
     QVERIFY(!photo->isMarkedBroken());
+}
+
+// A link to a picture whose read does not answer leads to the same file: nothing opens it
+// by the link meanwhile (the window's thread is refused, the measures and the copy into the
+// pool wait at its door), and the program's end does not wait for them.
+void TestImage::aLinkToAFileBeingReadIsNotOpened()
+{
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("share")));
+    const QString path = PhotoFixture::writeBytes(*m_dir, QStringLiteral("share/h01.jpg"), JpegFixture::standardJpeg());
+    const QString link = m_dir->filePath(QStringLiteral("share/s06.jpg"));
+    QVERIFY(QFile::link(QStringLiteral("h01.jpg"), link));
+    ETImage *photo = ETItemRegistry::imageForListedFile(path);
+    ETImage *linked = ETItemRegistry::imageForListedFile(link);
+    QVERIFY(photo && linked && linked != photo);
+    HeldPictureFiles held(QFileInfo(path).path(), {QStringLiteral("h01.jpg")});
+    const HeldPictureFiles::Watch giveUp(held, [] {});
+    photo->thumbnail(2);
+    QTRY_VERIFY(held.isHolding(path));
+
+    int measured = 0;
+    ETPhotoLooks::instance()->measure({{linked, {}}}, this, [&measured](qsizetype, const ETPictureMeasures &) {
+        ++measured;
+    });
+    QVERIFY(linked->copyToPool(true));
+    QTRY_COMPARE(ETPictureFileDoor::waiting(), 2);
+    QVERIFY(linked->thumbnail(4).isNull());
+    QVERIFY(!linked->isMarkedBroken());
+    QVERIFY(held.openedOnWindow().contains(link));
+    QCOMPARE(held.opens(link), 0);
+    QCOMPARE(held.opens(path), 1);
+
+    ETShutdown::runSteps();
+    ETShutdown::resetForTests();
+    QTRY_COMPARE(measured, 1);
+    QTRY_COMPARE(ETPictureFileDoor::waiting(), 0);
+    QCOMPARE(held.opens(link), 0);
+    held.release();
+    QVERIFY(!linked->isMarkedBroken());
 }
 
 void TestImage::captureTime()

@@ -11,11 +11,14 @@
 #include <atomic>
 #include <future>
 #include <thread>
+#include <utility>
+
+#include <unistd.h>
 
 // The one door to a picture file: while a reader is in it, a reader on another thread waits
 // until it has closed the file, and the reader in it may open it again; the window's thread
 // is refused once the reader in it waits for its share; the program's end lets every waiting
-// reader go.
+// reader go. A file has one door by whatever name it is reached.
 class TestPictureFileDoor : public QObject
 {
     Q_OBJECT
@@ -26,6 +29,9 @@ private slots:
     void aSecondReaderWaitsForTheFirst();
     void theWindowIsRefusedWhileTheReaderWaits();
     void theEndLetsTheWaitingGo();
+    void aReaderTheEndFoundWaitingStaysRefused();
+    void twoNamesOfAFileAreOneDoor_data();
+    void twoNamesOfAFileAreOneDoor();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -149,6 +155,94 @@ void TestPictureFileDoor::theEndLetsTheWaitingGo()
     held.release();
     QVERIFY(reader.get());
     QVERIFY(pictureFileDoorOpenOnAThread(m_first).get());
+}
+
+// A test's new start right after the end: the reader the end found waiting may look again
+// only once the doors have reopened, and still goes; so does its next try at the file, as a
+// reader that tries another way in does. A reader of the new start waits as usual.
+void TestPictureFileDoor::aReaderTheEndFoundWaitingStaysRefused()
+{
+    // Go after the held files and the go-ahead: a failing check lets the readers go first.
+    std::future<bool> reader;
+    std::future<std::pair<bool, bool>> leftBehind;
+    std::future<bool> fresh;
+    std::promise<void> reopened;
+    HeldPictureFiles held(m_dir->path(), {QStringLiteral("first.jpg")});
+    const auto reopen = qScopeGuard([] { ETPictureFileDoor::reopen(); });
+    reader = pictureFileDoorOpenOnAThread(m_first);
+    QTRY_VERIFY(held.isHolding(m_first));
+    leftBehind = std::async(std::launch::async, [this, again = reopened.get_future()] {
+        FILE *file = openPictureFileForReading(m_first);
+        closePictureFile(file);
+        again.wait();
+        FILE *later = openPictureFileForReading(m_first);
+        closePictureFile(later);
+        return std::pair(file != nullptr, later != nullptr);
+    });
+    QTRY_COMPARE(ETPictureFileDoor::waiting(), 1);
+
+    ETPictureFileDoor::endWaits();
+    ETPictureFileDoor::reopen();
+    reopened.set_value();
+    QCOMPARE(leftBehind.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto [first, later] = leftBehind.get();
+    QVERIFY(!first);
+    QVERIFY(!later);
+    QCOMPARE(held.opens(m_first), 1);
+
+    fresh = pictureFileDoorOpenOnAThread(m_first);
+    QTRY_COMPARE(ETPictureFileDoor::waiting(), 1);
+    held.release();
+    QVERIFY(reader.get());
+    QVERIFY(fresh.get());
+    QCOMPARE(held.opens(m_first), 2);
+}
+
+void TestPictureFileDoor::twoNamesOfAFileAreOneDoor_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link") << QStringLiteral("link");
+    QTest::newRow("hard link") << QStringLiteral("hard");
+    QTest::newRow("linked folder") << QStringLiteral("folder");
+}
+
+// A reader that comes by another name of a file being read waits at its door: the window's
+// thread is refused, the end lets the waiting go, and none of them opens it meanwhile.
+void TestPictureFileDoor::twoNamesOfAFileAreOneDoor()
+{
+    QFETCH(QString, kind);
+    QString other;
+    if (kind == QLatin1String("link")) {
+        other = m_dir->filePath(QStringLiteral("s06.jpg"));
+        QVERIFY(QFile::link(QStringLiteral("first.jpg"), other));
+    } else if (kind == QLatin1String("hard")) {
+        other = m_dir->filePath(QStringLiteral("again.jpg"));
+        QCOMPARE(::link(QFile::encodeName(m_first).constData(), QFile::encodeName(other).constData()), 0);
+    } else {
+        QVERIFY(QFile::link(m_dir->path(), m_dir->filePath(QStringLiteral("via"))));
+        other = m_dir->filePath(QStringLiteral("via/first.jpg"));
+    }
+    // Go after the held files: a failing check lets the readers go first.
+    std::future<bool> reader;
+    std::future<bool> second;
+    HeldPictureFiles held(m_dir->path(), {QStringLiteral("first.jpg")});
+    const auto reopen = qScopeGuard([] { ETPictureFileDoor::reopen(); });
+    reader = pictureFileDoorOpenOnAThread(m_first);
+    QTRY_VERIFY(held.isHolding(m_first));
+    second = pictureFileDoorOpenOnAThread(other);
+    QTRY_COMPARE(ETPictureFileDoor::waiting(), 1);
+    QVERIFY(!openPictureFileForReading(other));
+    QCOMPARE(held.openedOnWindow(), QStringList{other});
+
+    ETPictureFileDoor::endWaits();
+    QVERIFY(!second.get());
+    QCOMPARE(held.opens(other), 0);
+    QCOMPARE(held.opens(m_first), 1);
+    ETPictureFileDoor::reopen();
+    held.release();
+    QVERIFY(reader.get());
+    QVERIFY(pictureFileDoorOpenOnAThread(other).get());
+    QCOMPARE(held.opens(other), 1);
 }
 
 LUMO_TEST(TestPictureFileDoor)

@@ -14,7 +14,8 @@
 // reader has spent no processor time for a moment and sleeps (it waits for its share), the
 // window's thread is refused, and from then on at once until that reader has gone, so that
 // its question is answered as one about a file that does not answer (refusals). From the
-// program's end on (endWaits) every reader that would wait is refused.
+// program's end on (endWaits) every reader that would wait is refused. A file has one door
+// whatever name it is reached by (a link, another hard link, a linked folder).
 class ETPictureFileDoor
 {
 public:
@@ -36,12 +37,16 @@ public:
     private:
         friend class ETPictureFileDoor;
         QString m_key;
+        QString m_name;
     };
 
     // Lets the calling thread in at the file's door, waiting as the class says; an empty
     // pass when refused, and for an empty path.
     static Pass enter(const QString &path);
-    // Whether a thread other than the calling one is in the file.
+    // Whether a thread other than the calling one is in the file, as far as the name tells:
+    // neither this nor whenFree asks the file itself (the window's thread asks them), so a
+    // reader that came in by another of its names is not seen; a reader that then reads the
+    // file on a thread of its own waits at its door.
     static bool isBeingRead(const QString &path);
     // Runs `free` once no reader is in the file: at once on the calling thread when none is,
     // else on the thread of the reader that leaves it.
@@ -52,7 +57,9 @@ public:
     // The readers waiting at the doors now.
     static int waiting();
     // The program ends: the readers waiting are refused, as is every later one that would
-    // wait. Test-only: reopen() lets them wait again.
+    // wait. Test-only: reopen() lets readers wait again as at a new start, but not those the
+    // end refused or found waiting: threads it left behind stay refused wherever they would
+    // wait.
     static void endWaits();
     static void reopen();
 };
