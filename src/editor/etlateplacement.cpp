@@ -39,8 +39,16 @@ ETLatePlacement::ETLatePlacement(ETPhotoFunPageListModel *pages, ETPhotoFunPage 
     if (start >= 0) {
         const QList<ETPhotoFunPage *> all = pages->pages();
         const qsizetype end = reach == Reach::Page ? start + 1 : all.size();
-        for (qsizetype row = start; row < end; ++row)
+        // A book of many pages and a drop of a few pictures: the pages past those the number
+        // fills are never looked at again, so no memento of them is made.
+        qsizetype taken = 0;
+        for (qsizetype row = start; row < end; ++row) {
             m_kept.append(all.at(row)->createMemento());
+            taken += takes(all.at(row), row == start);
+            if (pictures >= 0 && taken >= pictures)
+                break;
+        }
+        m_keptToTheEnd = start + m_kept.size() == end;
     }
     m_watched = reachThen(pictures);
     latePlacementsWaiting().append(this);
@@ -123,6 +131,10 @@ QList<const ETPhotoFunPage *> ETLatePlacement::reachNow(qsizetype pictures) cons
         if (taken >= pictures)
             return reach;
     }
+    // More pictures came than were told: the pages after the kept ones were not kept, so
+    // none of them can be told unchanged.
+    if (!m_keptToTheEnd)
+        return {};
     // The pictures reach the end: pages added there meanwhile would be filled too.
     if (m_reach == Reach::Frames && start + m_kept.size() != all.size())
         return {};

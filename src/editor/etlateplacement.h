@@ -13,7 +13,8 @@ class ETPhotoFunPageListModel;
 
 // A placement of pictures that waits for their files (a drop, an added list, a paste) keeps
 // the pages it may fill as the customer left them when he acted: the page it starts on and
-// those after it, to the end of the product. Once the pictures have come, they are placed
+// those after it, to the end of the product or, where the number of pictures is known, to
+// the last page that number reaches. Once the pictures have come, they are placed
 // only where that still holds: the pages their number reaches (the start frame and the empty
 // frames after it, page by page) are the same pages in the same order, each as it was, the
 // start frame still on its page, and no placement the customer asked for later waits for any
@@ -57,8 +58,10 @@ private:
     void stopWaiting();
 
     QPointer<ETPhotoFunPageListModel> m_pages;
-    // The page mementos of the start page and those after it, in page-list order.
+    // The page mementos of the start page and those after it that the pictures may fill, in
+    // page-list order; whether they run to the end of what the placement may fill.
     ETMementoList m_kept;
+    bool m_keptToTheEnd = true;
     QPointer<ETPhotoFunArea> m_startFrame;
     bool m_hadStartFrame = false;
     Reach m_reach = Reach::Frames;

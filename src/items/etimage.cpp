@@ -26,6 +26,7 @@
 #include <QDebug>
 #include <QSet>
 #include <QTemporaryFile>
+#include <QThread>
 
 namespace {
 
@@ -614,6 +615,16 @@ void ETImage::emitImageDataChanged(ETImageCacheSizeDescription sizeClass)
     if (sizeClass == ETImageCacheThumbnail && !isBroken())
         resetIcon();
     emit imageDataChanged(this, sizeClass);
+}
+
+void ETImage::noteExifRead()
+{
+    if (m_exifRead.exchange(true))
+        return;
+    if (QThread::currentThread() == thread())
+        emit exifIsLoaded(this);
+    else
+        ETCallEvent::post(this, [this] { emit exifIsLoaded(this); });
 }
 
 QString ETImage::fileLine(int n)

@@ -214,6 +214,9 @@ public:
     // the file that could not be read changed, or the size the views waited for is known);
     // a thumbnail also renews the scaled list icon.
     virtual void emitImageDataChanged(ETImageCacheSizeDescription sizeClass);
+    // From the photo's data, on any thread, once the EXIF data of its file has been read:
+    // the first time, exifIsLoaded is emitted on the photo's thread.
+    void noteExifRead();
 
     // "FILE<n>=<pool name>.jpg", without n for n up to 1.
     QString fileLine(int n);
@@ -236,6 +239,10 @@ public:
 
 signals:
     void imageDataChanged(ETImage *photo, ETImageCacheSizeDescription sizeClass);
+    // Once per photo: its file's EXIF data has been read, by a header read of its size or
+    // capture time or by a look at its facts away from the window's thread. What the EXIF
+    // data told (capture time, turn) is known from then on.
+    void exifIsLoaded(ETImage *photo);
 
 protected:
     bool event(QEvent *event) override;
@@ -269,4 +276,5 @@ private:
     bool m_computed = false;
     // A look at the facts that tellWhenSizeKnown waits for has not answered yet.
     bool m_sizeWatched = false;
+    std::atomic_bool m_exifRead{false};
 };

@@ -42,6 +42,8 @@ struct HeaderFacts
     bool refused = false;
     QDateTime captured;
     int turn = 0;
+    // Whether the EXIF data was read: only for a file whose header told its size.
+    bool exifRead = false;
     // The file's door refused the thread: another reads the file, and it does not answer.
     bool notAnswering = false;
 };
@@ -68,6 +70,7 @@ HeaderFacts readHeaderFacts(const QString &path, const QString &suffix)
     if (facts.size.isValid()) {
         QList<ETExifItem> items;
         const ETExifReader exif(file, QFileInfo(path), &items);
+        facts.exifRead = true;
         if (exif.isValid())
             facts.captured = exif.dateTime();
         facts.turn = turnsByHeaders(suffix) && exif.isJpeg() ? ETImageMetaData::fromJpegHeaders(facts.size, items).orientation() : 0;
@@ -272,10 +275,11 @@ bool ETImageData::readHeader()
             return false;
     }
     const ETExifReader exif(file);
-    if (!exif.isValid())
-        return false;
-    m_entry->setDateTime(exif.dateTime());
-    return true;
+    const bool valid = exif.isValid();
+    if (valid)
+        m_entry->setDateTime(exif.dateTime());
+    m_owner->noteExifRead();
+    return valid;
 }
 
 QSize ETImageData::readHeaders(const QString &path, const ETFileStamp &stamp, bool *refused, bool *notAnswering)
@@ -289,6 +293,8 @@ QSize ETImageData::readHeaders(const QString &path, const ETFileStamp &stamp, bo
         ItemLock lock(m_owner);
         noteHeaders(path, stamp, facts.turn);
     }
+    if (facts.exifRead)
+        m_owner->noteExifRead();
     return facts.size;
 }
 
@@ -312,6 +318,7 @@ ETImageData::Look ETImageData::lookAtFacts(ETMetaDataEntry *entry, const QString
         return look;
     look.sized = facts.size.isValid();
     look.turn = facts.turn;
+    look.exifRead = facts.exifRead;
     if (!facts.size.isEmpty() && entry->size().isEmpty())
         entry->setSize(facts.size);
     // As dateTime finds it: the EXIF time (also of a file whose size the header does not
@@ -320,6 +327,7 @@ ETImageData::Look ETImageData::lookAtFacts(ETMetaDataEntry *entry, const QString
         QDateTime captured = facts.captured;
         if (!captured.isValid() && !look.sized) {
             const ETExifReader exif{QFileInfo(path)};
+            look.exifRead = true;
             if (exif.isValid())
                 captured = exif.dateTime();
         }
@@ -330,16 +338,21 @@ ETImageData::Look ETImageData::lookAtFacts(ETMetaDataEntry *entry, const QString
 
 void ETImageData::takeLook(const Look &look)
 {
-    ItemLock lock(m_owner);
-    if (look.path == m_lookingAt) {
-        m_lookingAt.clear();
-        m_assumed.reset();
+    {
+        ItemLock lock(m_owner);
+        if (look.path == m_lookingAt) {
+            m_lookingAt.clear();
+            m_assumed.reset();
+        }
+        if (look.path != m_file.absoluteFilePath())
+            return;
+        if (look.sized)
+            noteHeaders(look.path, look.stamp, look.turn);
+        m_lookedAt = look.path;
     }
-    if (look.path != m_file.absoluteFilePath())
-        return;
-    if (look.sized)
-        noteHeaders(look.path, look.stamp, look.turn);
-    m_lookedAt = look.path;
+    // Told without the item's lock: a listener asks the photo's facts.
+    if (look.exifRead)
+        m_owner->noteExifRead();
 }
 
 void ETImageData::lookBegun(const QString &path)

@@ -76,6 +76,8 @@ public:
         // Whether the header told the size; the turn then is the file's.
         bool sized = false;
         int turn = 0;
+        // Whether the file's EXIF data was read.
+        bool exifRead = false;
     };
     // On any thread, touching no photo: reads the file's header into the entry (its size and
     // capture time, as storedSize and dateTime read them) and answers the rest for takeLook.

@@ -79,6 +79,8 @@ private slots:
     void pastedFolderFillsTheFrameOnceRead();
     void latePlacementLeavesALaterChoice_data();
     void latePlacementLeavesALaterChoice();
+    void latePlacementLooksOnlyAtThePagesItFills_data();
+    void latePlacementLooksOnlyAtThePagesItFills();
     void pastedTextIsOneUndoStep();
     void pastedTextKeepsLinesAndMarkup_data();
     void pastedTextKeepsLinesAndMarkup();
@@ -713,6 +715,37 @@ void TestEditorController::latePlacementLeavesALaterChoice()
     const QByteArray bytes = saved.readAll();
     QVERIFY(bytes.contains("h02.jpg"));
     QVERIFY(!bytes.contains("h01.jpg"));
+}
+
+void TestEditorController::latePlacementLooksOnlyAtThePagesItFills_data()
+{
+    QTest::addColumn<bool>("changeStartPage");
+    QTest::newRow("a page past the one picture changed") << false;
+    QTest::newRow("its own page changed") << true;
+}
+
+// One picture dropped onto a frame waits for its file while the customer writes on a page:
+// a page it does not reach may change meanwhile, its own may not.
+void TestEditorController::latePlacementLooksOnlyAtThePagesItFills()
+{
+    QFETCH(bool, changeStartPage);
+    gotoNormalSpread();
+    const QString share = pictureFolder(QStringLiteral("share"), {QStringLiteral("h01.jpg")});
+    ETImage *late = ETItemRegistry::instance()->imageForFile(QFileInfo(share + QStringLiteral("/h01.jpg")));
+    auto *frame = imageFrame(m_left);
+    HeldPictureFiles held(share, {QStringLiteral("h01.jpg")});
+    const std::unique_ptr<QMimeData> data(ETImageList{late}.toMimeData());
+    m_editor->dropWithUndo(ETPhotoFunAreaGeometry(m_left, frame->positionRect().center(), 0), data.get());
+    QTRY_VERIFY(held.isHolding(late->pictureFile()));
+
+    ETPhotoFunPage *changed = changeStartPage ? m_left : m_right;
+    changed->addArea(new ETPhotoFunText(changed, QRect(100, 100, 400, 200), 0, true), true);
+    if (changeStartPage)
+        ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    held.release();
+    QTRY_COMPARE(ETLatePlacement::waiting(), 0);
+    QCOMPARE(frame->image(), changeStartPage ? nullptr : late);
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), changeStartPage ? 1 : 0);
 }
 
 void TestEditorController::pastedTextIsOneUndoStep()

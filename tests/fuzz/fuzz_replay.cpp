@@ -8,9 +8,14 @@
 // recursively, leaving out the targets' own sources and hidden files; the empty input comes
 // first, as libFuzzer starts with it too. An input that crashes a target ends the run with
 // the crash, after its name was written; one that takes more than fuzzReplayMaxSeconds of
-// processor time, or (without a sanitizer, whose own memory would count) makes the
+// the process's user time, or (without a sanitizer, whose own memory would count) makes the
 // process's resident memory pass fuzzReplayMaxMegabytes, ends it with a failure that
 // names the input.
+//
+// Both count what the target did, not what the machine made of it. The system time a
+// decode's memory costs the kernel to hand out is the machine's: the corpus's WebP of 8192 x
+// 8192 pixels takes 0.7 s of user time for its 300 MB, and between 0.6 and 2 s of system time
+// on a quiet machine, more beside other work. The memory itself is bounded apart.
 
 #include "isolatedenvironment.h"
 
@@ -18,13 +23,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
+
+#include <sys/resource.h>
 
 #define LUMO_FUZZ_TARGET(name)                                                                                        \
     extern "C" int lumoFuzz_##name##_TestOneInput(const uint8_t *data, size_t size);                                 \
@@ -68,23 +75,48 @@ constexpr FuzzReplaySanitizer fuzzReplaySanitizer = FuzzReplaySanitizer::None;
 #endif
 constexpr bool fuzzReplaySanitized = fuzzReplaySanitizer != FuzzReplaySanitizer::None;
 
-// Well above what any input of the corpus takes now, far below what the slow ones took. A
-// sanitizer's build runs slower and keeps memory of its own: there the memory is not counted
-// and the time is given as many times over as the build is slower on the decoders' loops. The
-// address sanitizer's (a debug build as well) takes about ten times as long; the thread
-// sanitizer, which watches every read and write of a pixel, about thirty times (a lossless
-// WebP of 8192 x 8192: 0.5 s, 17 s under it).
+// Well above what any input of the corpus takes now (0.7 s at most), far below what the slow
+// ones took. A sanitizer's build runs slower and keeps memory of its own: there the memory is
+// not counted and the time is given as many times over as the build is slower on the
+// decoders' loops. The address sanitizer's (a debug build as well) takes about ten times as
+// long; the thread sanitizer, which watches every read and write of a pixel, about thirty
+// times (a lossless WebP of 8192 x 8192: 0.5 s, 17 s under it).
 constexpr double fuzzReplayMaxSeconds = fuzzReplaySanitizer == FuzzReplaySanitizer::Thread    ? 60.0
                                         : fuzzReplaySanitizer == FuzzReplaySanitizer::Address ? 20.0
                                                                                                : 2.0;
 constexpr qint64 fuzzReplayMaxMegabytes = 600;
 constexpr bool fuzzReplayCountsMemory = !fuzzReplaySanitized;
 
-double fuzzReplayProcessorSeconds()
+// The user time of all the process's threads so far.
+double fuzzReplayUserSeconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6;
+}
+
+// A busy machine slows user time too, where a decode's pixels miss the caches and large pages
+// that other work holds (the WebP above: up to 1.2 s). An input past fuzzReplayMaxSeconds is
+// therefore weighed once more against a decode's work done here just after it: 64 MB of
+// fresh memory written pixel by pixel and scaled down, about 0.3 s of user time, as slow as
+// the machine is then. It passes when it took no more than fuzzReplayMaxReferences of them,
+// which a quiet machine never allows past fuzzReplayMaxSeconds.
+constexpr double fuzzReplayMaxReferences = 6.0;
+
+double fuzzReplayReferenceSeconds()
+{
+    const double started = fuzzReplayUserSeconds();
+    QImage picture(4096, 4096, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            row[x] = qRgb(x, y, x ^ y);
+    }
+    const QImage reduced = picture.scaled(1024, 1024, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Read, so that the work is not left out.
+    volatile QRgb corner = reduced.pixel(0, 0);
+    (void)corner;
+    return fuzzReplayUserSeconds() - started;
 }
 
 // The process's peak resident memory so far (VmHWM), in megabytes; -1 when unknown.
@@ -193,13 +225,19 @@ int main(int argc, char **argv)
         }
         const QByteArray bytes = file.readAll();
         fuzzReplayResetPeak();
-        const double started = fuzzReplayProcessorSeconds();
+        const double started = fuzzReplayUserSeconds();
         target->testOneInput(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
-        const double seconds = fuzzReplayProcessorSeconds() - started;
+        const double seconds = fuzzReplayUserSeconds() - started;
         if (seconds > fuzzReplayMaxSeconds) {
-            std::fprintf(stderr, "fuzz_replay: %s: %s: too slow, %.1f s of processor time (at most %.1f s)\n",
-                         target->name, qPrintable(input), seconds, fuzzReplayMaxSeconds);
-            return 1;
+            const double reference = fuzzReplayReferenceSeconds();
+            if (seconds > fuzzReplayMaxReferences * reference) {
+                std::fprintf(stderr,
+                             "fuzz_replay: %s: %s: too slow, %.1f s of user time (at most %.1f s, or %.0f times the "
+                             "%.2f s of the reference work)\n",
+                             target->name, qPrintable(input), seconds, fuzzReplayMaxSeconds, fuzzReplayMaxReferences,
+                             reference);
+                return 1;
+            }
         }
         const qint64 peak = fuzzReplayCountsMemory ? fuzzReplayPeakMegabytes() : -1;
         if (peak > fuzzReplayMaxMegabytes) {

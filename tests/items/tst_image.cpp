@@ -19,6 +19,9 @@
 
 #include <QDomDocument>
 #include <QSignalSpy>
+#include <QThread>
+
+#include <thread>
 
 class TestImage : public QObject
 {
@@ -43,6 +46,8 @@ private slots:
     void aFileBeingReadIsOpenedOnce();
     void aLinkToAFileBeingReadIsNotOpened();
     void captureTime();
+    void exifIsLoadedOncePerPhoto_data();
+    void exifIsLoadedOncePerPhoto();
     void captureTimeAfterThePoolCopy_data();
     void captureTimeAfterThePoolCopy();
     void usageCountsFollowTheOriginals();
@@ -435,6 +440,71 @@ void TestImage::captureTime()
     ETImage dated{QFileInfo(texted)};
     QCOMPARE(dated.dateTime(), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)));
     QCOMPARE(dated.imageSize(), QSize(8, 6));
+}
+
+void TestImage::exifIsLoadedOncePerPhoto_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("size") << QStringLiteral("size");
+    QTest::newRow("capture time") << QStringLiteral("time");
+    QTest::newRow("size, asked on another thread") << QStringLiteral("thread");
+    // The window's thread reads nothing: a look away from it reads the EXIF data.
+    QTest::newRow("size known to the window") << QStringLiteral("window");
+}
+
+// Each photo tells once that its EXIF data has been read, on its own thread and with the
+// capture time known by then, however often and by whichever road its facts are asked.
+void TestImage::exifIsLoadedOncePerPhoto()
+{
+    QFETCH(QString, road);
+    QList<ETImage *> photos;
+    for (const QString &name : {QStringLiteral("e1.jpg"), QStringLiteral("e2.jpg")}) {
+        photos.append(ETItemRegistry::imageForListedFile(
+            PhotoFixture::writeBytes(*m_dir, name, JpegFixture::standardJpeg())));
+        QVERIFY(photos.last());
+    }
+    struct Heard
+    {
+        ETImage *photo;
+        bool onItsThread;
+        QDateTime captured;
+    };
+    QList<Heard> heard;
+    for (ETImage *photo : std::as_const(photos)) {
+        connect(photo, &ETImage::exifIsLoaded, this, [&heard](ETImage *told) {
+            heard.append({told, QThread::currentThread() == told->thread(), told->dateTime()});
+        });
+    }
+    const auto ask = [&road](ETImage *photo) {
+        QSize size;
+        if (road == QLatin1String("size"))
+            photo->imageSize();
+        else if (road == QLatin1String("time"))
+            photo->dateTime();
+        else if (road == QLatin1String("thread"))
+            std::thread([photo] { photo->imageSize(); }).join();
+        else
+            photo->knownImageSize(&size);
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (ETImage *photo : std::as_const(photos))
+            ask(photo);
+    }
+    QTRY_COMPARE(heard.size(), photos.size());
+    for (ETImage *photo : std::as_const(photos)) {
+        ask(photo);
+        photo->imageSize();
+        photo->dateTime();
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(heard.size(), photos.size());
+    QSet<ETImage *> told;
+    for (const Heard &one : std::as_const(heard)) {
+        told.insert(one.photo);
+        QVERIFY(one.onItsThread);
+        QCOMPARE(one.captured, QDateTime(QDate(2006, 7, 14), QTime(18, 30, 5)));
+    }
+    QCOMPARE(told, QSet<ETImage *>(photos.cbegin(), photos.cend()));
 }
 
 void TestImage::captureTimeAfterThePoolCopy_data()
