@@ -22,17 +22,22 @@ void threadCountProgramGoes()
     s_threadCountProgramGone = true;
 }
 
+// Of all kinds together; a plain atomic, so that it holds until the process ends.
+std::atomic_int s_threadCountAlive{0};
+
 } // namespace
 
 void ETThreadCount::began()
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     ++m_running;
+    ++s_threadCountAlive;
 }
 
 void ETThreadCount::ended()
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
+    --s_threadCountAlive;
     if (--m_running == 0)
         m_changed.notify_all();
 }
@@ -41,9 +46,11 @@ bool ETThreadCount::startDetached(std::function<void()> work)
 {
     began();
     try {
-        std::thread([this, work = std::move(work)] {
+        std::thread([this, work = std::move(work)]() mutable {
             t_threadCountDetached = true;
             work();
+            // What the work holds goes while the thread still counts.
+            work = nullptr;
             ended();
         }).detach();
         return true;
@@ -51,6 +58,11 @@ bool ETThreadCount::startDetached(std::function<void()> work)
         ended();
         return false;
     }
+}
+
+int ETThreadCount::leftBehind()
+{
+    return s_threadCountAlive.load();
 }
 
 bool ETThreadCount::onDetachedThread()

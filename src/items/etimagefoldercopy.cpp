@@ -20,7 +20,12 @@
 
 namespace {
 
-ETThreadCount s_folderCopyThreads;
+// Never destroyed: a copy left behind in a share at the program's end still counts itself.
+ETThreadCount &folderCopyThreads()
+{
+    static auto *const threads = new ETThreadCount;
+    return *threads;
+}
 
 // What the window's thread and the copying thread share: whether the copies are still
 // wanted, and the new copies made so far, which go when they are not.
@@ -153,6 +158,13 @@ bool ETImageFolderCopy::makeAll(QList<ETImageFolderCopy> &copies, const QSet<QSt
     ETWindowDecodeWait wait;
     if (!wait.isInEffect() || copies.isEmpty())
         return makeHere();
+    // A copy left behind in a file at the program's end that comes back once the program has
+    // gone stays there (ETThreadCount::stayOnceTheProgramIsGone after each copy).
+    static const bool guarded = [] {
+        ETThreadCount::guardTheEnd();
+        return true;
+    }();
+    Q_UNUSED(guarded);
     wait.showIn(box, label);
     const auto run = std::make_shared<FolderCopyRun>();
     ETCallReceiver receiver;
@@ -165,7 +177,7 @@ bool ETImageFolderCopy::makeAll(QList<ETImageFolderCopy> &copies, const QSet<QSt
     work.detach();
     bool failed = false;
     const bool ended = wait.await(names, 1, [&](ETWindowDecodeWait::Look &look) {
-        const bool started = s_folderCopyThreads.startDetached(
+        const bool started = folderCopyThreads().startDetached(
             [run, mailbox, work = std::move(work), taken, look = &look, copies = &copies, failed = &failed,
              failure]() mutable {
                 // The class's name, cut to the 15 bytes a thread's name may have.
@@ -185,6 +197,7 @@ bool ETImageFolderCopy::makeAll(QList<ETImageFolderCopy> &copies, const QSet<QSt
                         run->made.append(work.at(i).shownPath());
                     const bool unwanted = run->unwanted;
                     lock.unlock();
+                    ETThreadCount::stayOnceTheProgramIsGone();
                     if (unwanted)
                         return;
                     mailbox->post<ETCallEvent>([look, copies, failed, failure, i, copy = work.at(i), made, why] {
@@ -227,5 +240,5 @@ bool ETImageFolderCopy::makeAll(QList<ETImageFolderCopy> &copies, const QSet<QSt
 
 int ETImageFolderCopy::threadsUnderWay()
 {
-    return s_folderCopyThreads.running();
+    return folderCopyThreads().running();
 }
