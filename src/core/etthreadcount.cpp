@@ -25,6 +25,8 @@ void threadCountProgramGoes()
 // Of all kinds together; a plain atomic, so that it holds until the process ends.
 std::atomic_int s_threadCountAlive{0};
 
+std::atomic_bool s_threadCountNoThreads{false};
+
 } // namespace
 
 void ETThreadCount::began()
@@ -44,6 +46,8 @@ void ETThreadCount::ended()
 
 bool ETThreadCount::startDetached(std::function<void()> work)
 {
+    if (s_threadCountNoThreads.load())
+        return false;
     began();
     try {
         std::thread([this, work = std::move(work)]() mutable {
@@ -63,6 +67,11 @@ bool ETThreadCount::startDetached(std::function<void()> work)
 int ETThreadCount::leftBehind()
 {
     return s_threadCountAlive.load();
+}
+
+void ETThreadCount::setNoThreadsForTests(bool none)
+{
+    s_threadCountNoThreads = none;
 }
 
 bool ETThreadCount::onDetachedThread()

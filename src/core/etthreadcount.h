@@ -19,6 +19,8 @@ public:
     bool startDetached(std::function<void()> work);
     // The threads of every kind still running.
     static int leftBehind();
+    // Test-only: while set, startDetached makes no thread, as where the system gives none.
+    static void setNoThreadsForTests(bool none);
     // Whether the calling thread was started so: it may be left behind at the program's end.
     static bool onDetachedThread();
     // Has the program's going noted from now on: when its application object goes, and before

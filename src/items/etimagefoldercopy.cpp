@@ -2,6 +2,7 @@
 
 #include "core/etcallevent.h"
 #include "core/etfilehandler.h"
+#include "core/etlogging.h"
 #include "core/etmailbox.h"
 #include "core/etsafefile.h"
 #include "core/etthreadcount.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cerrno>
 #include <memory>
 #include <mutex>
 
@@ -216,11 +218,20 @@ bool ETImageFolderCopy::makeAll(QList<ETImageFolderCopy> &copies, const QSet<QSt
                 }
                 mailbox->post<ETCallEvent>([look] { look->done(); });
             });
-        if (!started) {
-            qWarning("no thread for the copies of the pictures: they are made on the window's thread");
-            failed = !makeHere();
-            look.done();
+        if (started)
+            return;
+        // Made here instead, they would hold the window on a share that does not answer:
+        // nothing is copied, and the save says why.
+        qCWarning(lumoItems, "no thread for the copies of the pictures into %s: nothing is copied",
+                  qPrintable(copies.constFirst().m_folder));
+        failed = true;
+        if (failure) {
+            *failure = ETWriteFailure();
+            failure->path = copies.constFirst().m_folder;
+            failure->error = EAGAIN;
+            failure->reason = qt_error_string(EAGAIN);
         }
+        look.done();
     });
     // An answer still on its way goes nowhere.
     mailbox->close();
