@@ -106,14 +106,15 @@ bool ETImageFolderCopy::copySource(qsizetype source, const QSet<QString> &taken,
     const QFileInfo current(m_chain.at(source).path);
     m_source = source;
     m_shown = current.absoluteFilePath();
-    m_outcome = Itself;
     if (m_followsCopies && QFileInfo(current.absolutePath()).absoluteFilePath() == m_folder) {
         files.setReadOnly(current, true);
         m_shownExists = current.exists();
+        m_outcome = m_shownExists ? InFolder : Missing;
         return true;
     }
     // A plain copy takes files only; a save tries whatever stands under the name.
     if (m_followsCopies ? !current.exists() : !current.isFile()) {
+        m_outcome = Missing;
         if (m_followsCopies)
             qWarning().noquote() << QStringLiteral("Achtung: Datei %1 ist nicht vorhanden...").arg(m_shown);
         m_shownExists = false;

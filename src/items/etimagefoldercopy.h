@@ -24,8 +24,10 @@ public:
         NotMade,
         // A copy made into the folder before still stands and serves.
         Standing,
-        // No copy: the file lies in the folder already, or it is missing.
-        Itself,
+        // No copy: the file lies in the folder already and serves as it is.
+        InFolder,
+        // No copy: the file is missing; the photo keeps its name.
+        Missing,
         // A new copy.
         Made,
         Failed
