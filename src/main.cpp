@@ -1,5 +1,6 @@
 #include "app/etcommandline.h"
 #include "app/lumoapplication.h"
+#include "core/etshutdown.h"
 
 #include <QStringList>
 
@@ -31,5 +32,9 @@ int main(int argc, char **argv)
 {
     chooseHeadlessPlatformForBatchRuns(argc, argv);
     LumoApplication application(argc, argv);
-    return application.run();
+    const int result = application.run();
+    // Everything of the program's own is written by now; a thread still in a customer's file
+    // must not meet the application object and the static objects going.
+    ETShutdown::endWhileThreadsAreLeftBehind(result);
+    return result;
 }

@@ -4,6 +4,7 @@
 #include "core/etlogging.h"
 #include "core/etquithandler.h"
 #include "core/etrundirectory.h"
+#include "core/etthreadcount.h"
 #include "platform/picturebasics/etpicturefiledoor.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,10 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <cstdio>
 #include <cstdlib>
+
+#include <unistd.h>
 
 namespace {
 
@@ -80,10 +84,12 @@ void ETShutdown::requestExit(int code)
     qCDebug(lumoCore, "The program ends with exit code %d", code);
     if (!handler) {
         runSteps();
-        if (processExit)
+        if (processExit) {
             processExit(code);
-        else
+        } else {
+            endWhileThreadsAreLeftBehind(code);
             std::exit(code);
+        }
         return;
     }
     QCoreApplication *application = QCoreApplication::instance();
@@ -92,6 +98,18 @@ void ETShutdown::requestExit(int code)
         return;
     }
     handler(code);
+}
+
+void ETShutdown::endWhileThreadsAreLeftBehind(int code)
+{
+    if (ETThreadCount::leftBehind() == 0)
+        return;
+    qCDebug(lumoCore, "%d threads are left behind in pictures' files; the process ends without them",
+            ETThreadCount::leftBehind());
+    // A decode left behind runs on in Qt's and the program's static objects (its thread pool,
+    // the loaders): destroying them under it would crash the end.
+    std::fflush(nullptr);
+    ::_exit(code);
 }
 
 bool ETShutdown::exitRequested()

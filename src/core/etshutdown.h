@@ -16,7 +16,7 @@ class ETQuitHandler;
 // An exit request asks the program to end with an exit code. The GUI installs the handler
 // that carries it out (it closes its boxes and the main window and ends the event loop);
 // without a handler, as in batch runs, the steps run and the process ends with the code
-// at once. From the request on, the program starts no transfer to a server and ends the one
+// at once (endWhileThreadsAreLeftBehind first). From the request on, the program starts no transfer to a server and ends the one
 // under way, and opens no waiting dialog: what still runs until the event loop ends runs
 // without them.
 class ETShutdown
@@ -34,6 +34,13 @@ public:
     static bool exitRequested();
     // The code of the first request; 0 without one.
     static int exitCode();
+
+    // Called once the program's own files are written and closed. Where a thread left behind
+    // in a customer's file (ETThreadCount::leftBehind) may still run, the process ends here with
+    // the code, what the terminal is to get flushed first, without destroying the application
+    // object and the static objects that thread may be using; otherwise it returns and the
+    // process ends as ever.
+    static void endWhileThreadsAreLeftBehind(int code);
 
     using ExitHandler = std::function<void(int code)>;
     // The shell's way of carrying out an exit request; an empty handler restores the end

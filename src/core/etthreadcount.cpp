@@ -22,28 +22,39 @@ void threadCountProgramGoes()
     s_threadCountProgramGone = true;
 }
 
+// Of all kinds together; a plain atomic, so that it holds until the process ends.
+std::atomic_int s_threadCountAlive{0};
+
+std::atomic_bool s_threadCountNoThreads{false};
+
 } // namespace
 
 void ETThreadCount::began()
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     ++m_running;
+    ++s_threadCountAlive;
 }
 
 void ETThreadCount::ended()
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
+    --s_threadCountAlive;
     if (--m_running == 0)
         m_changed.notify_all();
 }
 
 bool ETThreadCount::startDetached(std::function<void()> work)
 {
+    if (s_threadCountNoThreads.load())
+        return false;
     began();
     try {
-        std::thread([this, work = std::move(work)] {
+        std::thread([this, work = std::move(work)]() mutable {
             t_threadCountDetached = true;
             work();
+            // What the work holds goes while the thread still counts.
+            work = nullptr;
             ended();
         }).detach();
         return true;
@@ -51,6 +62,16 @@ bool ETThreadCount::startDetached(std::function<void()> work)
         ended();
         return false;
     }
+}
+
+int ETThreadCount::leftBehind()
+{
+    return s_threadCountAlive.load();
+}
+
+void ETThreadCount::setNoThreadsForTests(bool none)
+{
+    s_threadCountNoThreads = none;
 }
 
 bool ETThreadCount::onDetachedThread()

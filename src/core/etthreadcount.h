@@ -7,6 +7,8 @@
 
 // The threads of one kind still running, those nobody joins included: a thread counts from
 // began() until its ended(), and a reset or the program's end can wait until none is left.
+// Every kind counted so may be left behind in a customer's file at the program's end; those of
+// all kinds together tell the end whether it may destroy what the program holds (leftBehind).
 class ETThreadCount
 {
 public:
@@ -15,6 +17,10 @@ public:
     // Runs the work on a thread of its own that nobody joins, counted until the work returns;
     // false when no thread could be made, and the work is not run.
     bool startDetached(std::function<void()> work);
+    // The threads of every kind still running.
+    static int leftBehind();
+    // Test-only: while set, startDetached makes no thread, as where the system gives none.
+    static void setNoThreadsForTests(bool none);
     // Whether the calling thread was started so: it may be left behind at the program's end.
     static bool onDetachedThread();
     // Has the program's going noted from now on: when its application object goes, and before

@@ -566,7 +566,8 @@ ETImage *ETImage::takeFolderCopy(const ETImageFolderCopy &copy)
     switch (copy.outcome()) {
     case ETImageFolderCopy::Standing:
         return source->m_folderCopies.value(key);
-    case ETImageFolderCopy::Itself:
+    case ETImageFolderCopy::InFolder:
+    case ETImageFolderCopy::Missing:
         return source;
     case ETImageFolderCopy::Made: {
         // Found a regular file there just now, away from this thread.

@@ -2,6 +2,7 @@
 
 #include "core/etcallevent.h"
 #include "core/etfilehandler.h"
+#include "core/etlogging.h"
 #include "core/etmailbox.h"
 #include "core/etsafefile.h"
 #include "core/etthreadcount.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cerrno>
 #include <memory>
 #include <mutex>
 
@@ -20,7 +22,12 @@
 
 namespace {
 
-ETThreadCount s_folderCopyThreads;
+// Never destroyed: a copy left behind in a share at the program's end still counts itself.
+ETThreadCount &folderCopyThreads()
+{
+    static auto *const threads = new ETThreadCount;
+    return *threads;
+}
 
 // What the window's thread and the copying thread share: whether the copies are still
 // wanted, and the new copies made so far, which go when they are not.
@@ -99,14 +106,15 @@ bool ETImageFolderCopy::copySource(qsizetype source, const QSet<QString> &taken,
     const QFileInfo current(m_chain.at(source).path);
     m_source = source;
     m_shown = current.absoluteFilePath();
-    m_outcome = Itself;
     if (m_followsCopies && QFileInfo(current.absolutePath()).absoluteFilePath() == m_folder) {
         files.setReadOnly(current, true);
         m_shownExists = current.exists();
+        m_outcome = m_shownExists ? InFolder : Missing;
         return true;
     }
     // A plain copy takes files only; a save tries whatever stands under the name.
     if (m_followsCopies ? !current.exists() : !current.isFile()) {
+        m_outcome = Missing;
         if (m_followsCopies)
             qWarning().noquote() << QStringLiteral("Achtung: Datei %1 ist nicht vorhanden...").arg(m_shown);
         m_shownExists = false;
@@ -153,6 +161,13 @@ bool ETImageFolderCopy::makeAll(QList<ETImageFolderCopy> &copies, const QSet<QSt
     ETWindowDecodeWait wait;
     if (!wait.isInEffect() || copies.isEmpty())
         return makeHere();
+    // A copy left behind in a file at the program's end that comes back once the program has
+    // gone stays there (ETThreadCount::stayOnceTheProgramIsGone after each copy).
+    static const bool guarded = [] {
+        ETThreadCount::guardTheEnd();
+        return true;
+    }();
+    Q_UNUSED(guarded);
     wait.showIn(box, label);
     const auto run = std::make_shared<FolderCopyRun>();
     ETCallReceiver receiver;
@@ -165,7 +180,7 @@ bool ETImageFolderCopy::makeAll(QList<ETImageFolderCopy> &copies, const QSet<QSt
     work.detach();
     bool failed = false;
     const bool ended = wait.await(names, 1, [&](ETWindowDecodeWait::Look &look) {
-        const bool started = s_folderCopyThreads.startDetached(
+        const bool started = folderCopyThreads().startDetached(
             [run, mailbox, work = std::move(work), taken, look = &look, copies = &copies, failed = &failed,
              failure]() mutable {
                 // The class's name, cut to the 15 bytes a thread's name may have.
@@ -185,6 +200,7 @@ bool ETImageFolderCopy::makeAll(QList<ETImageFolderCopy> &copies, const QSet<QSt
                         run->made.append(work.at(i).shownPath());
                     const bool unwanted = run->unwanted;
                     lock.unlock();
+                    ETThreadCount::stayOnceTheProgramIsGone();
                     if (unwanted)
                         return;
                     mailbox->post<ETCallEvent>([look, copies, failed, failure, i, copy = work.at(i), made, why] {
@@ -203,11 +219,20 @@ bool ETImageFolderCopy::makeAll(QList<ETImageFolderCopy> &copies, const QSet<QSt
                 }
                 mailbox->post<ETCallEvent>([look] { look->done(); });
             });
-        if (!started) {
-            qWarning("no thread for the copies of the pictures: they are made on the window's thread");
-            failed = !makeHere();
-            look.done();
+        if (started)
+            return;
+        // Made here instead, they would hold the window on a share that does not answer:
+        // nothing is copied, and the save says why.
+        qCWarning(lumoItems, "no thread for the copies of the pictures into %s: nothing is copied",
+                  qPrintable(copies.constFirst().m_folder));
+        failed = true;
+        if (failure) {
+            *failure = ETWriteFailure();
+            failure->path = copies.constFirst().m_folder;
+            failure->error = EAGAIN;
+            failure->reason = qt_error_string(EAGAIN);
         }
+        look.done();
     });
     // An answer still on its way goes nowhere.
     mailbox->close();
@@ -227,5 +252,5 @@ bool ETImageFolderCopy::makeAll(QList<ETImageFolderCopy> &copies, const QSet<QSt
 
 int ETImageFolderCopy::threadsUnderWay()
 {
-    return s_folderCopyThreads.running();
+    return folderCopyThreads().running();
 }

@@ -24,8 +24,10 @@ public:
         NotMade,
         // A copy made into the folder before still stands and serves.
         Standing,
-        // No copy: the file lies in the folder already, or it is missing.
-        Itself,
+        // No copy: the file lies in the folder already and serves as it is.
+        InFolder,
+        // No copy: the file is missing; the photo keeps its name.
+        Missing,
         // A new copy.
         Made,
         Failed
@@ -58,7 +60,9 @@ public:
     // waiting named, "Abbrechen" ending them); without one, at once where it is asked. False
     // when a copy failed (why in `failure`) or the wait ended first (`cancelled` then true):
     // the new copies made go again, and a copy still under way once its file answers takes no
-    // name. After success the copies tell what became of them.
+    // name. Where the system gives no thread nothing is copied, which fails as well (the
+    // system's error in `failure`): copied on the window's thread, a file of a share that does
+    // not answer would hold the window. After success the copies tell what became of them.
     static bool makeAll(QList<ETImageFolderCopy> &copies, const QSet<QString> &taken, ETUserProgress *box,
                         const QString &label, ETWriteFailure *failure, bool *cancelled);
     // The threads of makeAll() still under way, those whose wait ended included (test-only).

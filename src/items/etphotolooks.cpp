@@ -60,9 +60,19 @@ bool ETPhotoLooks::start(std::function<void(ETMailbox &mailbox)> look)
         return true;
     }();
     Q_UNUSED(guarded);
+    // Counted, so that the program's end knows a look may still run in a file.
+    static auto *const looks = new ETThreadCount;
+    looks->began();
     try {
-        std::thread([mailbox = m_mailbox, look = std::move(look)] { look(*mailbox); }).detach();
+        std::thread([mailbox = m_mailbox, look = std::move(look)]() mutable {
+            look(*mailbox);
+            // What it holds goes while it still counts.
+            look = nullptr;
+            mailbox.reset();
+            looks->ended();
+        }).detach();
     } catch (const std::system_error &error) {
+        looks->ended();
         qCWarning(lumoItems, "a photo's file is not looked at: %s", error.what());
         return false;
     }

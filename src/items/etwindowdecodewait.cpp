@@ -5,6 +5,7 @@
 #include "core/etmailbox.h"
 #include "core/etshutdown.h"
 #include "core/etuserprogress.h"
+#include "core/etuserquestions.h"
 #include "core/etuserreport.h"
 #include "items/etimage.h"
 #include "items/etimagecachethread.h"
@@ -221,20 +222,32 @@ QImage ETWindowDecodeWait::decode(const QString &pictureName, std::function<QIma
     decoded->record = *record;
     ETCallReceiver receiver;
     const auto mailbox = std::make_shared<ETMailbox>(&receiver);
+    bool noThread = false;
     const bool answered = await({pictureName}, 1, [&](Look &look) {
         const bool started = ETImageCacheThread::startDetachedDecode(
             [decoded, work] { decoded->picture = work(&decoded->record); },
             [mailbox, &look] { mailbox->post<ETCallEvent>([&look] { look.done(); }); });
         if (started)
             return;
-        // Without a thread the decode runs here, as it did before.
-        qCWarning(lumoItems, "no thread for the decode of %s: it runs on the window's thread",
-                  qPrintable(pictureName));
-        decoded->picture = work(&decoded->record);
-        look.done();
+        // Read here instead, a file on a share that does not answer would hold the window: the
+        // wait ends without the picture, as a cancel ends it, and the customer hears why.
+        qCWarning(lumoItems, "no thread for the decode of %s: the picture is not read", qPrintable(pictureName));
+        noThread = true;
+        cancel();
     });
     // An answer still on its way goes nowhere.
     mailbox->close();
+    if (noThread) {
+        ETUserQuestions *questions = ETUserQuestions::instance();
+        questions->showMessageBox(
+            questions->titleAttention(),
+            QCoreApplication::translate("ETWindowDecodeWait",
+                                        "Das Bild %1 konnte nicht gelesen werden: Das System gibt dem Programm "
+                                        "keinen weiteren Thread.\nBitte schließen Sie andere Programme und "
+                                        "versuchen Sie es noch einmal.")
+                .arg(pictureName),
+            ETUserQuestions::Warning, ETUserQuestions::Ok);
+    }
     if (!answered)
         return QImage();
     *record = decoded->record;

@@ -53,7 +53,9 @@ public:
 
     // Runs the decode on a thread of its own and handles the window's events until it
     // answers; the decode writes into a record of its own, which then comes to `record`.
-    // Null when the wait was cancelled.
+    // Null when the wait was cancelled. Where the system gives no thread, the picture is not
+    // read (on the window's thread a share that does not answer would hold it): the wait ends
+    // as a cancel ends it, and the customer is told why.
     QImage decode(const QString &pictureName, std::function<QImage(ETImageMetaData *record)> work,
                   ETImageMetaData *record);
     // Runs the work on a thread of its own and handles the window's events until it has ended,

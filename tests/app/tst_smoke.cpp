@@ -1,3 +1,4 @@
+#include "jpegfixtures.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 
@@ -12,6 +13,8 @@ class TestProgramStarts : public QObject
 private slots:
     void startsAndQuits();
     void terminationWhileStartUpBoxIsOpen();
+    void terminationWhilePicturesAreRead_data();
+    void terminationWhilePicturesAreRead();
     void batchRunWithoutDisplay();
 };
 
@@ -73,6 +76,67 @@ void TestProgramStarts::terminationWhileStartUpBoxIsOpen()
     QCOMPARE(lumo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(lumo.exitCode(), 128 + SIGTERM);
     QVERIFY2(output.contains("Der TVL meldet sich ab. +drop"), output.constData());
+    QCOMPARE(QDir(tmp).entryList({QStringLiteral("lumo-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+void TestProgramStarts::terminationWhilePicturesAreRead_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+// The end leaves the decoders and looks of a folder's large pictures behind in their files,
+// which answer just as the program ends: they run on while the process ends, which destroys
+// nothing under them and never crashes. A crash there is rare in one start, so the program
+// starts a few times.
+void TestProgramStarts::terminationWhilePicturesAreRead()
+{
+    QFETCH(int, signalNumber);
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("pictures"));
+    QVERIFY(QDir().mkpath(folder));
+    // Noise, so that each decode takes its time.
+    QImage noise(4000, 3000, QImage::Format_RGB32);
+    quint32 seed = 1;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            line[x] = (seed = seed * 1664525u + 1013904223u) >> 8;
+    }
+    const QByteArray picture = JpegFixture::encodeJpeg(noise);
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(LumoTest::writeFile(QStringLiteral("%1/p%2.jpg").arg(folder).arg(i), picture));
+    const QString tmp = temp.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TMPDIR"), tmp);
+    environment.insert(QStringLiteral("LUMO_TEST_HOLD_PICTURES"), folder);
+
+    for (int start = 0; start < 6; ++start) {
+        QProcess lumo;
+        lumo.setProcessEnvironment(environment);
+        lumo.setProcessChannelMode(QProcess::MergedChannels);
+        lumo.start(LumoTest::lumoBinary(), {QStringLiteral("-B"), folder});
+        QVERIFY(lumo.waitForStarted());
+        QByteArray output;
+        // Each reader of a picture says so once it waits in its file.
+        while (output.count("held: ") < 2) {
+            QVERIFY2(lumo.waitForReadyRead(60000), output.constData());
+            output += lumo.readAll();
+        }
+        ::kill(lumo.processId(), signalNumber);
+        QVERIFY2(lumo.waitForFinished(60000), output.constData());
+        output += lumo.readAll();
+        QVERIFY2(lumo.exitStatus() == QProcess::NormalExit,
+                 qPrintable(QStringLiteral("start %1 ended by signal %2\n%3")
+                                .arg(start)
+                                .arg(lumo.exitCode())
+                                .arg(QString::fromLocal8Bit(output))));
+        QCOMPARE(lumo.exitCode(), 128 + signalNumber);
+        QVERIFY2(!output.contains("static objects went under"), output.constData());
+    }
     QCOMPARE(QDir(tmp).entryList({QStringLiteral("lumo-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 

@@ -11,6 +11,7 @@
 #include "core/etfilehandler.h"
 #include "core/etplatformindependent.h"
 #include "core/etsafefile.h"
+#include "core/etthreadcount.h"
 #include "core/etuserquestions.h"
 #include "document/eteditoraction.h"
 #include "document/etphotofunareageometry.h"
@@ -179,6 +180,8 @@ private slots:
     void fullSideFolderIsToldAndTriedAgain();
     void aHeldPictureHoldsTheSaveNotTheWindow_data();
     void aHeldPictureHoldsTheSaveNotTheWindow();
+    void noThreadForTheCopiesFailsTheSave_data();
+    void noThreadForTheCopiesFailsTheSave();
 
 private:
     ETPhotoFunModelFotoBook *placedBook();
@@ -1066,6 +1069,82 @@ void TestDocumentSave::aHeldPictureHoldsTheSaveNotTheWindow()
     QCOMPARE(m_frames.at(1)->image()->fileInfo().absoluteFilePath(), QDir(side).absoluteFilePath(QStringLiteral("h01.jpg")));
     QCOMPARE(m_frames.at(1)->image()->originalImage(), photo);
     QCOMPARE(documentSaveReadablePictures(file), 3);
+}
+
+
+void TestDocumentSave::noThreadForTheCopiesFailsTheSave_data()
+{
+    QTest::addColumn<bool>("basket");
+    QTest::newRow("save") << false;
+    QTest::newRow("basket copy") << true;
+}
+
+// Where the system gives no thread for the copies of a save's pictures, they are not made on
+// the window's thread instead (a share that does not answer would hold it): the save fails
+// with the system's words, leaving the project file, its side folder and the frames as they
+// were; once a thread is given, the same save goes through.
+void TestDocumentSave::noThreadForTheCopiesFailsTheSave()
+{
+    QFETCH(bool, basket);
+    ETPhotoFunModelFotoBook *book = placedBook();
+    const QString file = m_fixture->path(QStringLiteral("Urlaub.qpb"));
+    const QString side = m_fixture->path(QStringLiteral("Urlaub_qpb-Dateien"));
+    QVERIFY(book->save(QFileInfo(file)));
+    // Since then a picture not yet in the side folder took a frame.
+    const QString added = ProjectFixture::writePicture(m_fixture->path(QStringLiteral("neu")),
+                                                       QStringLiteral("neu.jpg"), QSize(320, 200));
+    m_frames.at(1)->setETImage(ETItemRegistry::imageForFile(QFileInfo(added)), false, false);
+    const QByteArray before = documentSaveBytes(file);
+    const QStringList sideBefore = documentSaveFiles(side);
+    QStringList shown;
+    for (const ETPhotoFunImage *frame : std::as_const(m_frames))
+        shown << frame->image()->fileInfo().absoluteFilePath();
+    const QString copy = m_fixture->path(QStringLiteral("pool/fotobookitem.qpb"));
+    const QString copySide = m_fixture->path(QStringLiteral("pool/fotobookitem_qpb-Dateien"));
+    QVERIFY(QDir().mkpath(QFileInfo(copy).absolutePath()));
+
+    ETRequesterController::setBatchMode(false);
+    ETThreadCount::setNoThreadsForTests(true);
+    const auto restore = qScopeGuard([] {
+        ETThreadCount::setNoThreadsForTests(false);
+        ETRequesterController::clearAnswers();
+        ETRequesterController::setBatchMode(true);
+    });
+    const CapturedWarnings warnings;
+    ETWriteFailure failure;
+    const QString systemSays = QString::fromLocal8Bit(std::strerror(EAGAIN));
+    if (basket) {
+        QVERIFY(!book->saveCopy(QFileInfo(copy), &failure));
+        QCOMPARE(failure.error, EAGAIN);
+        QCOMPARE(failure.reason, systemSays);
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(!QFileInfo::exists(copySide) || documentSaveFiles(copySide).isEmpty());
+    } else {
+        ETRequesterController::queueAnswer(ETRequesterController::Ok);
+        QVERIFY(!book->save(QFileInfo(file)));
+        QVERIFY(!book->saveWasCancelled());
+        const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().title, ETRequesterController::instance()->titleWriteError());
+        QVERIFY2(boxes.first().text.contains(QLatin1String("nicht in den Ordner")), qPrintable(boxes.first().text));
+        QVERIFY2(boxes.first().text.contains(systemSays), qPrintable(boxes.first().text));
+    }
+    QCOMPARE(documentSaveBytes(file), before);
+    QCOMPARE(documentSaveFiles(side), sideBefore);
+    QStringList after;
+    for (const ETPhotoFunImage *frame : std::as_const(m_frames))
+        after << frame->image()->fileInfo().absoluteFilePath();
+    QCOMPARE(after, shown);
+    QCOMPARE(ETImageFolderCopy::threadsUnderWay(), 0);
+
+    ETThreadCount::setNoThreadsForTests(false);
+    if (basket) {
+        QVERIFY(book->saveCopy(QFileInfo(copy)));
+        QVERIFY(documentSaveFiles(copySide).contains(QLatin1String("neu.jpg")));
+    } else {
+        QVERIFY(book->save(QFileInfo(file)));
+        QVERIFY(documentSaveFiles(side).contains(QLatin1String("neu.jpg")));
+    }
 }
 
 LUMO_TEST(TestDocumentSave)

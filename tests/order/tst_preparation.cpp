@@ -9,6 +9,7 @@
 #include "catalog/etproductabstract.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfiggeneral.h"
+#include "core/etthreadcount.h"
 #include "core/etversionconfig.h"
 #include "document/etphotofunarealist.h"
 #include "document/etphotofunimage.h"
@@ -153,6 +154,7 @@ private slots:
     void heldPictureIsWaitedForAwayFromTheWindow();
     void cancelWhileAPictureIsHeld_data();
     void cancelWhileAPictureIsHeld();
+    void noThreadForADecodeStopsTheRun();
     void theWaitNamesThePictureThatKeepsItNow();
     void picturesAreCutAndEncodedAwayFromTheWindow_data();
     void picturesAreCutAndEncodedAwayFromTheWindow();
@@ -936,6 +938,43 @@ void TestPreparation::cancelWhileAPictureIsHeld()
     QVERIFY(job->isPrepared());
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
     QCOMPARE(m_fixture->pool().entryList({QStringLiteral("*.jpg")}, QDir::Files).size(), 1);
+}
+
+// Where the system gives no thread to read a picture away from the window, the picture is not
+// read on the window's thread instead (a share that does not answer would hold it): the run
+// stops as a cancel stops it, keeping nothing as made, and the customer is told why once.
+void TestPreparation::noThreadForADecodeStopsTheRun()
+{
+    ETImage *first = m_fixture->photo(QStringLiteral("erstes.jpg"), PreparationFixture::cornerPicture(QSize(900, 600)));
+    ETImage *second = m_fixture->photo(QStringLiteral("zweites.jpg"), PreparationFixture::cornerPicture(QSize(600, 400)));
+    QVERIFY(first && second);
+    QVERIFY(preparationLine(m_fixture->product(QStringLiteral("10x15")), first, 1, 1));
+    QVERIFY(preparationLine(m_fixture->product(QStringLiteral("10x15")), second, 1, 1));
+    const PreparationFixture::WithWindow window;
+    ETFotoBookOptimizer optimizer;
+    QCOMPARE(optimizer.addOrder(ETOrderGroup::instance()->orderForKeyAccount(1)), 2);
+    {
+        HeldPictureFiles held(m_fixture->photoFolder());
+        ETThreadCount::setNoThreadsForTests(true);
+        const auto threads = qScopeGuard([] { ETThreadCount::setNoThreadsForTests(false); });
+        ETRequesterController::queueAnswer(ETRequesterController::Ok);
+        QVERIFY(!optimizer.run(false));
+        QCOMPARE(held.openedOnWindow(), QStringList());
+    }
+    QVERIFY(optimizer.isCancelled());
+    QVERIFY(!optimizer.jobs().at(0)->isPrepared());
+    QVERIFY(!optimizer.jobs().at(1)->isPrepared());
+    QCOMPARE(m_fixture->pool().entryList({QStringLiteral("*.jpg")}, QDir::Files), QStringList());
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().text.contains(first->customerFileName()), qPrintable(boxes.first().text));
+    QVERIFY2(boxes.first().text.contains(QLatin1String("Thread")), qPrintable(boxes.first().text));
+
+    // With threads the next run makes both.
+    QVERIFY(optimizer.run(false));
+    QVERIFY(optimizer.jobs().at(0)->isPrepared());
+    QVERIFY(optimizer.jobs().at(1)->isPrepared());
+    QCOMPARE(ETRequesterController::recordedBoxes().size(), 1);
 }
 
 // The image DVD's capture-time sort reads several pictures in one wait: the picture named is

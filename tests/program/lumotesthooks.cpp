@@ -9,11 +9,28 @@
 //   LUMO_TEST_WRITE_FAULT_ERROR=<n>   the error of those faults (ENOSPC; ENOSYS for modes)
 //   LUMO_TEST_KILL_AT=<n>:<prefix>    the run dies before its step n below the prefix
 //   LUMO_EXIT_AFTER_FIRST_FRAME=1     the GUI ends once its main window painted a frame
+//   LUMO_TEST_HOLD_PICTURES=<folder>  a picture file in the folder opened away from the window's
+//                                     thread waits, as on a share that does not answer ("held: "
+//                                     and its path on stderr), until the application object goes:
+//                                     then it answers, and what read it runs on while the rest of
+//                                     the program goes; an end through exit() that destroys the
+//                                     static objects while such threads live says so on stderr
 
 #include "app/lumoapplication.h"
 #include "core/etsafefile.h"
+#include "core/etthreadcount.h"
+#include "platform/picturebasics/etpicturefiledoor.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QThread>
+
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +63,9 @@ std::optional<ETSafeFile::Fault> lumoTestFault()
     return fault;
 }
 
+// Whether the held picture files answer: once the application object goes.
+std::atomic_bool s_heldAnswer{false};
+
 struct LumoTestHooks
 {
     LumoTestHooks()
@@ -58,6 +78,24 @@ struct LumoTestHooks
         if (ok && step >= 0)
             ETSafeFile::setKillAtForTests(step, killAt.mid(colon + 1));
         LumoApplication::setExitAfterFirstFrame(qEnvironmentVariableIntValue("LUMO_EXIT_AFTER_FIRST_FRAME") == 1);
+        const QString held = qEnvironmentVariable("LUMO_TEST_HOLD_PICTURES");
+        if (held.isEmpty())
+            return;
+        setPictureFileOpenHookForTests([below = QDir::cleanPath(held) + QLatin1Char('/')](const QString &path) {
+            const QCoreApplication *application = QCoreApplication::instance();
+            if (!path.startsWith(below) || !application || QThread::currentThread() == application->thread())
+                return;
+            std::fprintf(stderr, "held: %s\n", qPrintable(path));
+            while (!s_heldAnswer.load())
+                ::usleep(1000);
+        });
+        // Run as the application object goes, before the rest of the program goes.
+        qAddPostRoutine([] { s_heldAnswer = true; });
+        // Registered before anything of the program's or Qt's, so run after those went.
+        std::atexit([] {
+            if (const int threads = ETThreadCount::leftBehind())
+                std::fprintf(stderr, "static objects went under %d threads left behind\n", threads);
+        });
     }
 };
 
