@@ -263,6 +263,7 @@ bool ETWindowDecodeWait::run(const std::function<void()> &work)
             work, [mailbox, &look] { mailbox->post<ETCallEvent>([&look] { look.done(); }); });
         if (started)
             return;
+        // Such work reads no file: on the window's thread it costs a pause, never a hang.
         qCWarning(lumoItems, "no thread for a work of the window's wait: it runs on the window's thread");
         work();
         look.done();
