@@ -24,7 +24,7 @@
 #include "items/etimagediskhandlingpool.h"
 #include "items/etitemfotobook.h"
 #include "items/etitemregistry.h"
-#include "items/etwindowdecodewait.h"
+#include "items/etwindowpicturewait.h"
 #include "order/etoptimizejob.h"
 #include "ui/etrequestercontroller.h"
 
@@ -107,7 +107,7 @@ int bookPreparationChild(int argc, char **argv, const QString &folder)
     clock.start();
     bool prepared = false;
     {
-        ETWindowDecodeWait decodes;
+        ETWindowPictureWait decodes;
         prepared = job->run(false);
     }
     const qint64 total = clock.nsecsElapsed();

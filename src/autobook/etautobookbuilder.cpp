@@ -23,7 +23,7 @@
 #include "items/etimagecache.h"
 #include "items/etphotolooks.h"
 #include "items/etrankinggenerator.h"
-#include "items/etwindowdecodewait.h"
+#include "items/etwindowpicturewait.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "ui/etleftsidecontroller.h"
@@ -222,7 +222,7 @@ bool ETAutoBookBuilder::readFacts()
     const QList<QPointer<ETImage>> pictures(m_images.cbegin(), m_images.cend());
     bool finished = false;
     {
-        ETWindowDecodeWait wait;
+        ETWindowPictureWait wait;
         wait.showIn(m_progress.get(), autoBookText("Bilder werden gelesen..."));
         finished = wait.awaitFacts(m_images);
     }
@@ -263,14 +263,14 @@ bool ETAutoBookBuilder::measurePictures(const ETRankingGenerator *ranking)
     // The measures' decodes make the thumbnails as well.
     const ETImageCache::HeldThumbnails thumbnails(photos);
     const QList<QPointer<ETImage>> guarded(photos.cbegin(), photos.cend());
-    ETWindowDecodeWait wait;
+    ETWindowPictureWait wait;
     wait.showIn(m_progress.get(),
                 ranking ? autoBookText("Bilder werden bewertet...") : autoBookText("Bilder werden gelesen..."));
     // The look's answers go with it.
     QObject context;
     std::shared_ptr<std::atomic_bool> stop;
     qsizetype left = asked.size();
-    const bool finished = wait.await(names, ETPhotoLooks::measureLanes(), [&](ETWindowDecodeWait::Look &look) {
+    const bool finished = wait.await(names, ETPhotoLooks::measureLanes(), [&](ETWindowPictureWait::Look &look) {
         stop = ETPhotoLooks::instance()->measure(asked, &context, [&](qsizetype index, const ETPictureMeasures &measures) {
             leaves.at(index)->setMeasures(measures);
             ETImage *picture = guarded.at(index);

@@ -6,7 +6,7 @@
 #include "items/etimage.h"
 #include "items/etimagecache.h"
 #include "items/etimagecachesizedescription.h"
-#include "items/etwindowdecodewait.h"
+#include "items/etwindowpicturewait.h"
 #include "ui/etrequestercontroller.h"
 #include "ui/etslider.h"
 
@@ -172,7 +172,7 @@ void ETEditWindowEasyCorrect::lookAtPicture()
         // Not asked again while it does not answer: the photo tells once its file answers.
         m_picture = Picture::NoAnswer;
         m_asked = false;
-        m_pictureNote->setText(ETWindowDecodeWait::noAnswerText(photo->customerFileName()));
+        m_pictureNote->setText(ETWindowPictureWait::noAnswerText(photo->customerFileName()));
     } else {
         m_picture = Picture::Reading;
         m_pictureNote->setText(tr("Das Bild wird gelesen …"));

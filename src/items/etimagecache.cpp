@@ -10,7 +10,7 @@
 #include "items/etimageloader.h"
 #include "items/etimagemetadata.h"
 #include "items/etthumbnailfactory.h"
-#include "items/etwindowdecodewait.h"
+#include "items/etwindowpicturewait.h"
 #include "platform/picturebasics/etpicturefiledoor.h"
 
 #include <QCoreApplication>
@@ -224,7 +224,7 @@ QImage ETImageCache::getWithoutCache(ETImage *photo, ETImageCacheSizeDescription
         }
         return ETImageCacheThread::prepareDecoded(picture, job.path, job.suffix, *into, job.useExifOrientation);
     };
-    if (ETWindowDecodeWait *wait = ETWindowDecodeWait::current())
+    if (ETWindowPictureWait *wait = ETWindowPictureWait::current())
         return wait->decode(photo->customerFileName(), decodeDirect, record);
     return decodeDirect(record);
 }

@@ -28,7 +28,7 @@ class ETImageMetaData;
 //   4       load in the calling thread and return the decoded picture itself, null only when
 //           the file cannot be read;
 //   5       load in the calling thread without storing anything and without effects (on a
-//           thread of its own while the window's thread waits, when an ETWindowDecodeWait is
+//           thread of its own while the window's thread waits, when an ETWindowPictureWait is
 //           in effect there);
 //   6       (kAwaitedRequest) for a caller that goes on without the picture, off the window's
 //           thread: the class itself or a copy scaled down from the next larger class, else

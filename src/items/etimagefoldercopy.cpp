@@ -6,7 +6,7 @@
 #include "core/etmailbox.h"
 #include "core/etsafefile.h"
 #include "core/etthreadcount.h"
-#include "items/etwindowdecodewait.h"
+#include "items/etwindowpicturewait.h"
 
 #include <QDebug>
 #include <QDir>
@@ -158,7 +158,7 @@ bool ETImageFolderCopy::makeAll(QList<ETImageFolderCopy> &copies, const QSet<QSt
         }
         return true;
     };
-    ETWindowDecodeWait wait;
+    ETWindowPictureWait wait;
     if (!wait.isInEffect() || copies.isEmpty())
         return makeHere();
     // A copy left behind in a file at the program's end that comes back once the program has
@@ -179,7 +179,7 @@ bool ETImageFolderCopy::makeAll(QList<ETImageFolderCopy> &copies, const QSet<QSt
     QList<ETImageFolderCopy> work = copies;
     work.detach();
     bool failed = false;
-    const bool ended = wait.await(names, 1, [&](ETWindowDecodeWait::Look &look) {
+    const bool ended = wait.await(names, 1, [&](ETWindowPictureWait::Look &look) {
         const bool started = folderCopyThreads().startDetached(
             [run, mailbox, work = std::move(work), taken, look = &look, copies = &copies, failed = &failed,
              failure]() mutable {

@@ -56,7 +56,7 @@ public:
 
     // Makes the copies one after the other as make() does, `taken` for all of them. With a
     // window, on a thread of its own while the window's thread waits behind the box
-    // (ETWindowDecodeWait: `label`, the copies counted, a picture whose file keeps them
+    // (ETWindowPictureWait: `label`, the copies counted, a picture whose file keeps them
     // waiting named, "Abbrechen" ending them); without one, at once where it is asked. False
     // when a copy failed (why in `failure`) or the wait ended first (`cancelled` then true):
     // the new copies made go again, and a copy still under way once its file answers takes no

@@ -3,7 +3,7 @@
 #include "catalog/etproductimagedvd.h"
 #include "core/etlogging.h"
 #include "items/etimage.h"
-#include "items/etwindowdecodewait.h"
+#include "items/etwindowpicturewait.h"
 #include "order/etimagedvdjob.h"
 #include "order/etoptimizejob.h"
 #include "order/etoptimizejobimages.h"
@@ -129,9 +129,9 @@ bool ETFotoBookOptimizer::runJobs(bool useOriginalFiles)
     // The pictures are decoded, cut and encoded away from the window's thread, which handles
     // its events meanwhile as it does between the jobs: a share that does not answer or a
     // large picture holds up only the run, which a cancel ends at once.
-    ETWindowDecodeWait decodes;
+    ETWindowPictureWait decodes;
     decodes.setNoteHandler([this](const QString &note) { emit waitNoteChanged(note); });
-    const QScopedValueRollback<ETWindowDecodeWait *> running(m_decodes, &decodes);
+    const QScopedValueRollback<ETWindowPictureWait *> running(m_decodes, &decodes);
     bool result = true;
     // A copy: a receiver may cancel, never change the list, but the loop does not rely on it.
     const QList<ETOptimizeJob *> jobs = m_jobs;

@@ -13,7 +13,7 @@ class ETOptimizeJob;
 class ETOptimizeJobImages;
 class ETOrder;
 class ETOrderItem;
-class ETWindowDecodeWait;
+class ETWindowPictureWait;
 
 // Collects the preparation jobs of the orders to send or burn, runs them one after another
 // with one progress event (ETProgressEvent) per finished job, and hands out the order text
@@ -79,5 +79,5 @@ private:
     bool m_cancelled = false;
     bool m_failureReported = false;
     // The decodes' wait of the run under way.
-    ETWindowDecodeWait *m_decodes = nullptr;
+    ETWindowPictureWait *m_decodes = nullptr;
 };

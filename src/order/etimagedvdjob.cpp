@@ -6,7 +6,7 @@
 #include "core/etxmlhelpers.h"
 #include "items/etimage.h"
 #include "items/etorderableitem.h"
-#include "items/etwindowdecodewait.h"
+#include "items/etwindowpicturewait.h"
 #include "order/etoptimizejobimages.h"
 #include "order/etorderitem.h"
 #include "order/etdvdoptions.h"
@@ -47,7 +47,7 @@ bool ETImageDvDJob::prepareHeavyStuff(bool)
 
 bool ETImageDvDJob::captureTimesKnown() const
 {
-    ETWindowDecodeWait *wait = ETWindowDecodeWait::current();
+    ETWindowPictureWait *wait = ETWindowPictureWait::current();
     if (!wait)
         return true;
     QList<ETImage *> photos;

@@ -10,7 +10,7 @@
 #include "document/etphotofunarea.h"
 #include "document/etphotofunpage.h"
 #include "items/etimagediskhandlingpool.h"
-#include "items/etwindowdecodewait.h"
+#include "items/etwindowpicturewait.h"
 #include "order/etordergroup.h"
 #include "order/etorderitem.h"
 
@@ -41,7 +41,7 @@ bool ETOptimizeJob::prepareHeavyStuff(bool)
 void ETOptimizeJob::reportFailure(const ETWriteFailure &failure, const QString &unreadablePicture)
 {
     // A picture that was not waited for was not found unreadable: a cancel says nothing.
-    if (ETWindowDecodeWait::cancelledHere())
+    if (ETWindowPictureWait::cancelledHere())
         return;
     if (failure.failed())
         ETUserQuestions::instance()->warnWriteFailed(failure);
@@ -261,7 +261,7 @@ bool ETOptimizeJob::awayFromTheWindow(const std::function<void()> &work)
         work();
         ran->store(true);
     };
-    ETWindowDecodeWait *wait = ETWindowDecodeWait::current();
+    ETWindowPictureWait *wait = ETWindowPictureWait::current();
     if (!wait) {
         hooked();
         return true;

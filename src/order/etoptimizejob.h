@@ -91,7 +91,7 @@ public:
     static bool writePoolPicture(const QByteArray &bytes, const QFileInfo &target, ETWriteFailure *failure);
 
     // Runs the work on a thread of its own while the window's thread, where a wait for its
-    // looks at pictures is in effect (ETWindowDecodeWait), handles its events, so that cutting
+    // looks at pictures is in effect (ETWindowPictureWait), handles its events, so that cutting
     // and encoding a large picture freezes no window; elsewhere (a batch run) here. False when
     // the wait was cancelled or the work could not run. A cancelled work ends alone: it holds
     // values only, never the documents, areas or pictures of the window's thread, and hands its

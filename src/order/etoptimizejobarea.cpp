@@ -10,7 +10,7 @@
 #include "items/etedgefilter.h"
 #include "items/etimage.h"
 #include "items/etimagemetadata.h"
-#include "items/etwindowdecodewait.h"
+#include "items/etwindowpicturewait.h"
 #include "items/imageeffects.h"
 #include "platform/jpegcodec/etexifinfo.h"
 
@@ -209,7 +209,7 @@ QImage ETOptimizeJobArea::renderArea(ETImage *picture, const QRect &areaRect, co
     QImage result;
     // After a wait the customer cancelled no smaller decode is asked for.
     for (int reduction = 1; reduction <= kAreaJobLargestReduction && result.isNull()
-                            && !ETWindowDecodeWait::cancelledHere();
+                            && !ETWindowPictureWait::cancelledHere();
          reduction *= 2)
         result = renderAreaAt(picture, areaRect, offset, zoom, reduction, gift, alwaysScaled, printRect, finish);
     if (result.isNull())

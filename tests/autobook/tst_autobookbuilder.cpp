@@ -37,7 +37,7 @@
 #include "items/etimagediskhandlingpool.h"
 #include "items/etitemfotobook.h"
 #include "items/etitemregistry.h"
-#include "items/etwindowdecodewait.h"
+#include "items/etwindowpicturewait.h"
 #include "order/etoptimizejob.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
@@ -314,7 +314,7 @@ void TestAutoBookBuilder::cleanup()
     ETUserProgress::setFactory([] { return std::make_unique<ETProgressDialogController>(); });
     ETAutoBookBuilder::setDialogRunnerForTests([](ETAutoBookDialog *) { return int(QDialog::Rejected); });
     ETAutoBookBuilder::setBookTypeRunnerForTests([](ETSelectBookTypeDialog *) { return int(QDialog::Rejected); });
-    ETWindowDecodeWait::setPatienceForTests(0);
+    ETWindowPictureWait::setPatienceForTests(0);
     m_fixture.reset();
 }
 
@@ -874,7 +874,7 @@ void TestAutoBookBuilder::theWindowWaitsForNoPictureFile()
     }
     QVERIFY(expected.contains(QLatin1String("b1-")));
 
-    ETWindowDecodeWait::setPatienceForTests(20);
+    ETWindowPictureWait::setPatienceForTests(20);
     WindowFileLooks looks(share.path());
     HeldPictureFiles held(share.path());
     QString named;

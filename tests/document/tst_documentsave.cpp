@@ -26,7 +26,7 @@
 #include "items/etimagelist.h"
 #include "items/etimagefoldercopy.h"
 #include "items/etitemregistry.h"
-#include "items/etwindowdecodewait.h"
+#include "items/etwindowpicturewait.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "ui/etrequestercontroller.h"
@@ -1010,9 +1010,9 @@ void TestDocumentSave::aHeldPictureHoldsTheSaveNotTheWindow()
 
     ETRequesterController::setBatchMode(false);
     ETRequesterController::queueAnswer(ETRequesterController::Ok);
-    ETWindowDecodeWait::setPatienceForTests(20);
+    ETWindowPictureWait::setPatienceForTests(20);
     const auto restore = qScopeGuard([] {
-        ETWindowDecodeWait::setPatienceForTests(0);
+        ETWindowPictureWait::setPatienceForTests(0);
         ETRequesterController::clearAnswers();
         ETRequesterController::setBatchMode(true);
     });
@@ -1041,7 +1041,7 @@ void TestDocumentSave::aHeldPictureHoldsTheSaveNotTheWindow()
     }
     // Named with the one text of the waits for pictures' files, the window's timers running.
     QCOMPARE(named.split(QLatin1Char('\n')).first(),
-             ETWindowDecodeWait::noAnswerText(QStringLiteral("h01.jpg")).split(QLatin1Char('\n')).first());
+             ETWindowPictureWait::noAnswerText(QStringLiteral("h01.jpg")).split(QLatin1Char('\n')).first());
     QVERIFY(ticks > 1);
     QVERIFY(!WaitingDialogShown::visible());
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());

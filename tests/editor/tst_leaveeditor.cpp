@@ -31,7 +31,7 @@
 #include "items/etitemfotobook.h"
 #include "items/etitemgift.h"
 #include "items/etitemregistry.h"
-#include "items/etwindowdecodewait.h"
+#include "items/etwindowpicturewait.h"
 #include "order/etordergroup.h"
 #include "templates/ettheme.h"
 #include "templates/etthemelist.h"
@@ -635,9 +635,9 @@ void TestLeaveEditor::orderCancelledWhileAPictureDoesNotAnswer()
     ETUndoManager::instance()->push(new LeaveTestCommand);
 
     ETRequesterController::setBatchMode(false);
-    ETWindowDecodeWait::setPatienceForTests(20);
+    ETWindowPictureWait::setPatienceForTests(20);
     const auto restore = qScopeGuard([] {
-        ETWindowDecodeWait::setPatienceForTests(0);
+        ETWindowPictureWait::setPatienceForTests(0);
         ETRequesterController::setBatchMode(true);
     });
     ETProgramMode basket(5);

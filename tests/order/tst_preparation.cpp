@@ -28,7 +28,7 @@
 #include "items/etitemfotobook.h"
 #include "items/etitemgift.h"
 #include "items/etitemregistry.h"
-#include "items/etwindowdecodewait.h"
+#include "items/etwindowpicturewait.h"
 #include "items/imageeffects.h"
 #include "order/etcustomer.h"
 #include "order/etdvdoptions.h"
@@ -837,8 +837,8 @@ void TestPreparation::heldPictureIsWaitedForAwayFromTheWindow()
     ETOrderGroup::instance()->setImageDVD(true);
     ETOrderGroup::instance()->dvdOptions()->setSortOrder(ETDVDOptions::ByCaptureDate);
     const PreparationFixture::WithWindow window;
-    ETWindowDecodeWait::setPatienceForTests(50);
-    const auto patience = qScopeGuard([] { ETWindowDecodeWait::setPatienceForTests(0); });
+    ETWindowPictureWait::setPatienceForTests(50);
+    const auto patience = qScopeGuard([] { ETWindowPictureWait::setPatienceForTests(0); });
     HeldPictureFiles held(m_fixture->photoFolder());
     ETFotoBookOptimizer optimizer;
     QStringList notes;
@@ -865,7 +865,7 @@ void TestPreparation::heldPictureIsWaitedForAwayFromTheWindow()
     QCOMPARE(held.openedOnWindow(), QStringList());
     QVERIFY(namedWhileHeld);
     QVERIFY(photo->customerFileName().contains(QStringLiteral("gehalten")));
-    QCOMPARE(notes, (QStringList{ETWindowDecodeWait::noAnswerText(photo->customerFileName()), QString()}));
+    QCOMPARE(notes, (QStringList{ETWindowPictureWait::noAnswerText(photo->customerFileName()), QString()}));
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
     QCOMPARE(FileTree::read(optimizer.printJob(line)->poolFilePath()), direct);
 }
@@ -999,14 +999,14 @@ void TestPreparation::theWaitNamesThePictureThatKeepsItNow()
     const auto cleanUp = qScopeGuard([&jobs] { qDeleteAll(jobs); });
 
     const PreparationFixture::WithWindow window;
-    ETWindowDecodeWait::setPatienceForTests(20);
-    const auto patience = qScopeGuard([] { ETWindowDecodeWait::setPatienceForTests(0); });
+    ETWindowPictureWait::setPatienceForTests(20);
+    const auto patience = qScopeGuard([] { ETWindowPictureWait::setPatienceForTests(0); });
     HeldPictureFiles held(m_fixture->photoFolder(), {QStringLiteral("a.jpg"), QStringLiteral("c.jpg")});
-    ETWindowDecodeWait wait;
+    ETWindowPictureWait wait;
     QStringList notes;
     wait.setNoteHandler([&notes](const QString &note) { notes.append(note); });
-    const QString first = ETWindowDecodeWait::noAnswerText(names.at(0));
-    const QString last = ETWindowDecodeWait::noAnswerText(names.at(2));
+    const QString first = ETWindowPictureWait::noAnswerText(names.at(0));
+    const QString last = ETWindowPictureWait::noAnswerText(names.at(2));
     {
         // "a.jpg" answers once named, "b.jpg" at once, "c.jpg" once named in its turn.
         const HeldPictureFiles::Watch watch(held, [&] {
@@ -1139,7 +1139,7 @@ void TestPreparation::picturesAreCutAndEncodedAwayFromTheWindow()
     const WorkThreads threads;
     const std::unique_ptr<ETOptimizeJob> job = newJob();
     {
-        ETWindowDecodeWait wait;
+        ETWindowPictureWait wait;
         QVERIFY(wait.isInEffect());
         QVERIFY(job->run(false));
         QVERIFY(!wait.isCancelled());

@@ -24,7 +24,7 @@
 #include "items/etimage.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etitemfotobook.h"
-#include "items/etwindowdecodewait.h"
+#include "items/etwindowpicturewait.h"
 #include "order/etcustomer.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
@@ -1283,8 +1283,8 @@ void TestCDWizard::heldPictureIsNamedAndCancelled()
     const QString image = m_out.filePath(QStringLiteral("gehalten.iso"));
     ETRequesterController::setFileDialogHookForTests([&](const ETRequesterController::FileDialogRequest &) { return image; });
     const PreparationFixture::WithWindow window;
-    ETWindowDecodeWait::setPatienceForTests(50);
-    const auto patience = qScopeGuard([] { ETWindowDecodeWait::setPatienceForTests(0); });
+    ETWindowPictureWait::setPatienceForTests(50);
+    const auto patience = qScopeGuard([] { ETWindowPictureWait::setPatienceForTests(0); });
     ETWizardFactoryApplication factory;
     start(factory.createOrderWizard());
     for (const auto &[key, value] : QList<QPair<QString, QString>>{
@@ -1310,7 +1310,7 @@ void TestCDWizard::heldPictureIsNamedAndCancelled()
         QTRY_VERIFY(!wizard()->isVisible());
     }
 
-    QCOMPARE(named, ETWindowDecodeWait::noAnswerText(QStringLiteral("a.jpg")));
+    QCOMPARE(named, ETWindowPictureWait::noAnswerText(QStringLiteral("a.jpg")));
     QCOMPARE(held.openedOnWindow(), QStringList());
     // Cancelled, not failed: no word, no image, no CD content, nothing counts as sent.
     QCOMPARE(wizard()->result(), int(QDialog::Rejected));

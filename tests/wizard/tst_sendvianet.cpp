@@ -20,7 +20,7 @@
 #include "items/etimageloader.h"
 #include "items/etitemfotobook.h"
 #include "items/etthumbnailreader.h"
-#include "items/etwindowdecodewait.h"
+#include "items/etwindowpicturewait.h"
 #include "order/etcustomer.h"
 #include "order/etorder.h"
 #include "order/etordergroup.h"
@@ -1022,8 +1022,8 @@ void TestSendViaNet::heldPictureIsNamedAndCancelled()
 {
     QVERIFY(fillBasket({sendPrintKeyAccount}));
     const PreparationFixture::WithWindow window;
-    ETWindowDecodeWait::setPatienceForTests(50);
-    const auto patience = qScopeGuard([] { ETWindowDecodeWait::setPatienceForTests(0); });
+    ETWindowPictureWait::setPatienceForTests(50);
+    const auto patience = qScopeGuard([] { ETWindowPictureWait::setPatienceForTests(0); });
     HeldPictureFiles held(m_fixture->photoFolder());
     // The screen names the picture whose file does not answer; the customer cancels.
     QString named;
@@ -1040,7 +1040,7 @@ void TestSendViaNet::heldPictureIsNamedAndCancelled()
         runWizard();
     }
 
-    QCOMPARE(named, ETWindowDecodeWait::noAnswerText(QStringLiteral("a.jpg")));
+    QCOMPARE(named, ETWindowPictureWait::noAnswerText(QStringLiteral("a.jpg")));
     QCOMPARE(held.openedOnWindow(), QStringList());
     // Cancelled, not failed: the wizard closes without a word and nothing went out.
     QVERIFY(!m_wizard->isVisible());

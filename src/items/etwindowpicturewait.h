@@ -23,16 +23,16 @@ class QEventLoop;
 // mode 5) run through it (decode()). Made on any other thread, or in a run without widgets,
 // it is not in effect: the work there runs where it is asked, as ever, and nothing is to be
 // awaited through it.
-class ETWindowDecodeWait
+class ETWindowPictureWait
 {
 public:
-    ETWindowDecodeWait();
-    ~ETWindowDecodeWait();
-    ETWindowDecodeWait(const ETWindowDecodeWait &) = delete;
-    ETWindowDecodeWait &operator=(const ETWindowDecodeWait &) = delete;
+    ETWindowPictureWait();
+    ~ETWindowPictureWait();
+    ETWindowPictureWait(const ETWindowPictureWait &) = delete;
+    ETWindowPictureWait &operator=(const ETWindowPictureWait &) = delete;
 
     // The one in effect on the calling thread; null when none is.
-    static ETWindowDecodeWait *current();
+    static ETWindowPictureWait *current();
     // Whether the one in effect on the calling thread ended a wait without a picture: what was
     // made since lacks a picture it should show, and no picture was found unreadable.
     static bool cancelledHere();
@@ -75,7 +75,7 @@ public:
         void done();
 
     private:
-        friend class ETWindowDecodeWait;
+        friend class ETWindowPictureWait;
         struct Reading;
         explicit Look(Reading *reading)
             : m_reading(reading)
@@ -103,7 +103,7 @@ public:
 private:
     void note(const QString &text);
 
-    ETWindowDecodeWait *m_outer = nullptr;
+    ETWindowPictureWait *m_outer = nullptr;
     bool m_inEffect = false;
     bool m_cancelled = false;
     // The loop of the wait under way; null between waits.

@@ -1,4 +1,4 @@
-#include "items/etwindowdecodewait.h"
+#include "items/etwindowpicturewait.h"
 
 #include "core/etcallevent.h"
 #include "core/etlogging.h"
@@ -37,17 +37,17 @@ int &windowDecodePatienceMs()
     return s_patience;
 }
 
-thread_local ETWindowDecodeWait *t_windowDecodeWait = nullptr;
+thread_local ETWindowPictureWait *t_windowPictureWait = nullptr;
 
 } // namespace
 
 // One wait's account of the pictures its look reads: which are read now and since when, and
 // which one is named.
-struct ETWindowDecodeWait::Look::Reading
+struct ETWindowPictureWait::Look::Reading
 {
     enum State { Queued, Read, Answered };
 
-    Reading(ETWindowDecodeWait *owner, QEventLoop *waiting, const QStringList &pictures, int lanes)
+    Reading(ETWindowPictureWait *owner, QEventLoop *waiting, const QStringList &pictures, int lanes)
         : wait(owner)
         , loop(waiting)
         , names(pictures)
@@ -119,7 +119,7 @@ struct ETWindowDecodeWait::Look::Reading
         wait->note(noAnswerText(names.at(longest)));
     }
 
-    ETWindowDecodeWait *wait;
+    ETWindowPictureWait *wait;
     QEventLoop *loop;
     QStringList names;
     QList<State> states;
@@ -138,50 +138,50 @@ struct ETWindowDecodeWait::Look::Reading
     QElapsedTimer shown;
 };
 
-void ETWindowDecodeWait::Look::answered(qsizetype index)
+void ETWindowPictureWait::Look::answered(qsizetype index)
 {
     m_reading->answered(index);
 }
 
-void ETWindowDecodeWait::Look::done()
+void ETWindowPictureWait::Look::done()
 {
     m_reading->done = true;
     m_reading->loop->quit();
 }
 
-ETWindowDecodeWait::ETWindowDecodeWait()
+ETWindowPictureWait::ETWindowPictureWait()
 {
     if (!ETUserReport::canShowWidgets())
         return;
     m_inEffect = true;
-    m_outer = std::exchange(t_windowDecodeWait, this);
+    m_outer = std::exchange(t_windowPictureWait, this);
 }
 
-ETWindowDecodeWait::~ETWindowDecodeWait()
+ETWindowPictureWait::~ETWindowPictureWait()
 {
     if (m_box)
         m_box->setCancelHandler({});
     if (m_inEffect)
-        t_windowDecodeWait = m_outer;
+        t_windowPictureWait = m_outer;
 }
 
-ETWindowDecodeWait *ETWindowDecodeWait::current()
+ETWindowPictureWait *ETWindowPictureWait::current()
 {
-    return t_windowDecodeWait;
+    return t_windowPictureWait;
 }
 
-bool ETWindowDecodeWait::cancelledHere()
+bool ETWindowPictureWait::cancelledHere()
 {
-    const ETWindowDecodeWait *wait = current();
+    const ETWindowPictureWait *wait = current();
     return wait && wait->isCancelled();
 }
 
-void ETWindowDecodeWait::setNoteHandler(std::function<void(const QString &)> handler)
+void ETWindowPictureWait::setNoteHandler(std::function<void(const QString &)> handler)
 {
     m_noteHandler = std::move(handler);
 }
 
-void ETWindowDecodeWait::showIn(ETUserProgress *box, const QString &label)
+void ETWindowPictureWait::showIn(ETUserProgress *box, const QString &label)
 {
     if (m_box && m_box != box)
         m_box->setCancelHandler({});
@@ -194,7 +194,7 @@ void ETWindowDecodeWait::showIn(ETUserProgress *box, const QString &label)
     m_box->setLabelText(label);
 }
 
-void ETWindowDecodeWait::note(const QString &text)
+void ETWindowPictureWait::note(const QString &text)
 {
     if (m_box)
         m_box->setLabelText(text.isEmpty() ? m_label : text);
@@ -202,14 +202,14 @@ void ETWindowDecodeWait::note(const QString &text)
         m_noteHandler(text);
 }
 
-void ETWindowDecodeWait::cancel()
+void ETWindowPictureWait::cancel()
 {
     m_cancelled = true;
     if (m_loop)
         m_loop->quit();
 }
 
-QImage ETWindowDecodeWait::decode(const QString &pictureName, std::function<QImage(ETImageMetaData *)> work,
+QImage ETWindowPictureWait::decode(const QString &pictureName, std::function<QImage(ETImageMetaData *)> work,
                                   ETImageMetaData *record)
 {
     // The decode's own: a decode left behind writes into nothing of the caller's.
@@ -241,7 +241,7 @@ QImage ETWindowDecodeWait::decode(const QString &pictureName, std::function<QIma
         ETUserQuestions *questions = ETUserQuestions::instance();
         questions->showMessageBox(
             questions->titleAttention(),
-            QCoreApplication::translate("ETWindowDecodeWait",
+            QCoreApplication::translate("ETWindowPictureWait",
                                         "Das Bild %1 konnte nicht gelesen werden: Das System gibt dem Programm "
                                         "keinen weiteren Thread.\nBitte schließen Sie andere Programme und "
                                         "versuchen Sie es noch einmal.")
@@ -254,7 +254,7 @@ QImage ETWindowDecodeWait::decode(const QString &pictureName, std::function<QIma
     return decoded->picture;
 }
 
-bool ETWindowDecodeWait::run(const std::function<void()> &work)
+bool ETWindowPictureWait::run(const std::function<void()> &work)
 {
     ETCallReceiver receiver;
     const auto mailbox = std::make_shared<ETMailbox>(&receiver);
@@ -273,7 +273,7 @@ bool ETWindowDecodeWait::run(const std::function<void()> &work)
     return ended;
 }
 
-bool ETWindowDecodeWait::await(const QStringList &pictures, int lanes, const std::function<void(Look &look)> &start)
+bool ETWindowPictureWait::await(const QStringList &pictures, int lanes, const std::function<void(Look &look)> &start)
 {
     // Cancelled before, maybe while an earlier step showed the box.
     if (m_box && m_box->wasCanceled())
@@ -308,7 +308,7 @@ bool ETWindowDecodeWait::await(const QStringList &pictures, int lanes, const std
     return reading.done;
 }
 
-bool ETWindowDecodeWait::awaitFacts(const QList<ETImage *> &photos)
+bool ETWindowPictureWait::awaitFacts(const QList<ETImage *> &photos)
 {
     // Those not known yet, in the order the look reads them.
     QList<ETImage *> unknown;
@@ -345,19 +345,19 @@ bool ETWindowDecodeWait::awaitFacts(const QList<ETImage *> &photos)
     });
 }
 
-QString ETWindowDecodeWait::noAnswerText(const QString &pictureName)
+QString ETWindowPictureWait::noAnswerText(const QString &pictureName)
 {
-    return QCoreApplication::translate("ETWindowDecodeWait",
+    return QCoreApplication::translate("ETWindowPictureWait",
                                        "Das Bild „%1“ antwortet nicht.\nSie können warten oder abbrechen.")
         .arg(pictureName);
 }
 
-int ETWindowDecodeWait::patienceMs()
+int ETWindowPictureWait::patienceMs()
 {
     return windowDecodePatienceMs();
 }
 
-void ETWindowDecodeWait::setPatienceForTests(int milliseconds)
+void ETWindowPictureWait::setPatienceForTests(int milliseconds)
 {
     windowDecodePatienceMs() = milliseconds > 0 ? milliseconds : kWindowDecodePatienceMs;
 }
