@@ -220,24 +220,14 @@ QImage ETWindowPictureWait::decode(const QString &pictureName, std::function<QIm
     };
     auto decoded = std::make_shared<Decoded>();
     decoded->record = *record;
-    ETCallReceiver receiver;
-    const auto mailbox = std::make_shared<ETMailbox>(&receiver);
-    bool noThread = false;
-    const bool answered = await({pictureName}, 1, [&](Look &look) {
-        const bool started = ETImageCacheThread::startDetachedDecode(
-            [decoded, work] { decoded->picture = work(&decoded->record); },
-            [mailbox, &look] { mailbox->post<ETCallEvent>([&look] { look.done(); }); });
-        if (started)
-            return;
+    bool started = true;
+    const bool answered = awaitOnItsOwnThread(
+        {pictureName}, [decoded, work] { decoded->picture = work(&decoded->record); }, &started);
+    if (!started) {
         // Read here instead, a file on a share that does not answer would hold the window: the
         // wait ends without the picture, as a cancel ends it, and the customer hears why.
         qCWarning(lumoItems, "no thread for the decode of %s: the picture is not read", qPrintable(pictureName));
-        noThread = true;
         cancel();
-    });
-    // An answer still on its way goes nowhere.
-    mailbox->close();
-    if (noThread) {
         ETUserQuestions *questions = ETUserQuestions::instance();
         questions->showMessageBox(
             questions->titleAttention(),
@@ -247,6 +237,7 @@ QImage ETWindowPictureWait::decode(const QString &pictureName, std::function<QIm
                                         "versuchen Sie es noch einmal.")
                 .arg(pictureName),
             ETUserQuestions::Warning, ETUserQuestions::Ok);
+        return QImage();
     }
     if (!answered)
         return QImage();
@@ -256,17 +247,26 @@ QImage ETWindowPictureWait::decode(const QString &pictureName, std::function<QIm
 
 bool ETWindowPictureWait::run(const std::function<void()> &work)
 {
+    bool started = true;
+    const bool ended = awaitOnItsOwnThread({}, work, &started);
+    if (started)
+        return ended;
+    // Such work reads no file: on the window's thread it costs a pause, never a hang.
+    qCWarning(lumoItems, "no thread for a work of the window's wait: it runs on the window's thread");
+    work();
+    return true;
+}
+
+bool ETWindowPictureWait::awaitOnItsOwnThread(const QStringList &pictures, const std::function<void()> &work,
+                                              bool *started)
+{
     ETCallReceiver receiver;
     const auto mailbox = std::make_shared<ETMailbox>(&receiver);
-    const bool ended = await({}, 1, [&](Look &look) {
-        const bool started = ETImageCacheThread::startDetachedDecode(
+    const bool ended = await(pictures, 1, [&](Look &look) {
+        *started = ETImageCacheThread::startDetachedDecode(
             work, [mailbox, &look] { mailbox->post<ETCallEvent>([&look] { look.done(); }); });
-        if (started)
-            return;
-        // Such work reads no file: on the window's thread it costs a pause, never a hang.
-        qCWarning(lumoItems, "no thread for a work of the window's wait: it runs on the window's thread");
-        work();
-        look.done();
+        if (!*started)
+            look.done();
     });
     // An answer still on its way goes nowhere.
     mailbox->close();

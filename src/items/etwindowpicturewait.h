@@ -102,6 +102,10 @@ public:
 
 private:
     void note(const QString &text);
+    // Runs the work on a thread of its own and handles the window's events until it has
+    // ended; whether the wait ended with it. `started` is false where no thread could be had:
+    // the work is not run then, and the wait ends at once.
+    bool awaitOnItsOwnThread(const QStringList &pictures, const std::function<void()> &work, bool *started);
 
     ETWindowPictureWait *m_outer = nullptr;
     bool m_inEffect = false;
