@@ -206,8 +206,15 @@ bool ETFileHandler::makePath(const QString &folder) const
 
 bool ETFileHandler::makeOwnerOnlyPath(const QString &folder) const
 {
-    return QDir().mkpath(folder)
-        && QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    // Made the owner's alone at once (a umask can only narrow it), never open to others for a
+    // moment; one that is there already (made by an earlier version, or meanwhile by another
+    // run) is narrowed, as is one whose owner's bits the umask took.
+    const QFileInfo wanted(folder);
+    if (!wanted.isDir() && !(makePath(wanted.absolutePath()) && QDir().mkdir(wanted.absoluteFilePath(), ownerOnly))
+        && !QFileInfo(folder).isDir())
+        return false;
+    return QFile::setPermissions(folder, ownerOnly);
 }
 
 ETFileHandler::EntryKind ETFileHandler::entryKind(const QString &path, qint64 *size)
@@ -224,11 +231,20 @@ ETFileHandler::EntryKind ETFileHandler::entryKind(const QString &path, qint64 *s
     return EntryKind::File;
 }
 
-bool ETFileHandler::linkOrCopy(const QString &source, const QString &target) const
+bool ETFileHandler::linkOrCopy(const QString &source, const QString &target, ETWriteFailure *failure) const
 {
     if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
         return true;
-    return copyFile(QFileInfo(source), QFileInfo(target));
+    ETWriteFailure copyFailure;
+    if (copyFile(QFileInfo(source), QFileInfo(target), &copyFailure))
+        return true;
+    // A source that could not be read leaves the copy's failure empty. It is not opened again
+    // to ask why: a customer's file is read through one door.
+    if (!copyFailure.failed())
+        copyFailure = ETWriteFailure{target, QStringLiteral("%1 could not be read").arg(source)};
+    if (failure)
+        *failure = copyFailure;
+    return false;
 }
 
 bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target, ETWriteFailure *failure,

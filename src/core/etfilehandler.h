@@ -51,8 +51,9 @@ public:
     static EntryKind entryKind(const QString &path, qint64 *size = nullptr);
 
     // The target becomes a hard link to the source where the file system allows one (no
-    // second copy of large pictures), a copy (copyFile) otherwise.
-    bool linkOrCopy(const QString &source, const QString &target) const;
+    // second copy of large pictures), a copy (copyFile) otherwise. Why the copy failed goes to
+    // `failure` when given: the target's failure, or the source that could not be read.
+    bool linkOrCopy(const QString &source, const QString &target, ETWriteFailure *failure = nullptr) const;
 
     // Copies the file, creating the target's folder. The copy is written under a temporary
     // name beside the target and renamed over it at the end, so a failed copy leaves an

@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -142,6 +143,44 @@ QByteArray folderJournalEncodedName(const QString &path)
 qint64 folderJournalModified(const struct stat &found)
 {
     return qint64(found.st_mtim.tv_sec) * 1000000000 + found.st_mtim.tv_nsec;
+}
+
+// The bytes of a file as its writer told them, or as a note read them, while the file keeps
+// the time and size it had then: a note of the file takes them from here.
+struct FolderJournalKnownBytes
+{
+    qint64 modified = 0;
+    qint64 size = 0;
+    QByteArray digest;
+};
+using FolderJournalInode = QPair<quint64, quint64>;
+// The files told last; a file told earlier is read again where a note needs it.
+constexpr qsizetype kFolderJournalKnownFiles = 1024;
+QMutex folderJournalKnownMutex;
+QHash<FolderJournalInode, FolderJournalKnownBytes> folderJournalKnown;
+QList<FolderJournalInode> folderJournalKnownOrder;
+std::atomic_int folderJournalReadsForNotes{0};
+
+void folderJournalRemember(quint64 device, quint64 inode, qint64 modified, qint64 size, const QByteArray &digest)
+{
+    const FolderJournalInode key(device, inode);
+    QMutexLocker lock(&folderJournalKnownMutex);
+    if (!folderJournalKnown.contains(key)) {
+        if (folderJournalKnownOrder.size() >= kFolderJournalKnownFiles)
+            folderJournalKnown.remove(folderJournalKnownOrder.takeFirst());
+        folderJournalKnownOrder.append(key);
+    }
+    folderJournalKnown.insert(key, {modified, size, digest});
+}
+
+// The SHA-256 told of the file while it shows that time and size; empty where none was.
+QByteArray folderJournalRecalled(quint64 device, quint64 inode, qint64 modified, qint64 size)
+{
+    QMutexLocker lock(&folderJournalKnownMutex);
+    const auto known = folderJournalKnown.constFind(FolderJournalInode(device, inode));
+    if (known == folderJournalKnown.cend() || known->modified != modified || known->size != size)
+        return {};
+    return known->digest;
 }
 
 // The path of a name read back from the journal; empty for one that would lead out of the
@@ -515,6 +554,18 @@ bool ETFolderJournal::noteNaming(const QString &target, const QString &name, int
     return true;
 }
 
+void ETFolderJournal::noteWritten(int handle, const QByteArray &digest)
+{
+    const FileId file = fileOf(handle);
+    if (file.known)
+        folderJournalRemember(file.device, file.inode, file.modified, file.size, digest);
+}
+
+int ETFolderJournal::filesReadForNotesForTests()
+{
+    return folderJournalReadsForNotes.load();
+}
+
 bool ETFolderJournal::covers(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -633,10 +684,22 @@ void ETFolderJournal::prove(Entry &entry, int handle)
 
 bool ETFolderJournal::proveByBytes(Entry &entry, int handle)
 {
-    qint64 size = 0;
-    QByteArray digest;
-    if (!contentOf(handle, entry.path, entry.file, &size, &digest))
-        return false;
+    // The file as the note looked at it a moment ago.
+    const FileId &file = entry.file;
+    qint64 size = file.size;
+    QByteArray digest = size < 0 ? QByteArray()
+        : size == 0 ? QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256)
+                    : folderJournalRecalled(file.device, file.inode, file.modified, size);
+    // Not written by this process, nor read for a note before (the earlier file of a target
+    // kept aside, made by an earlier run): read once.
+    if (digest.isEmpty()) {
+        if (!contentOf(handle, entry.path, file, &size, &digest))
+            return false;
+        ++folderJournalReadsForNotes;
+        const FileId after = handle >= 0 ? fileOf(handle) : fileAt(entry.path);
+        if (after.is(file) && after.size == size)
+            folderJournalRemember(after.device, after.inode, after.modified, size, digest);
+    }
     entry.proof.withBytes = true;
     entry.proof.size = size;
     entry.proof.digest = digest;
@@ -945,8 +1008,23 @@ bool ETFolderJournal::proven(const QString &path, const Entry &entry, const QStr
     return contentOf(-1, path, entry.file, &size, &digest) && size == entry.proof.size && digest == entry.proof.digest;
 }
 
+bool ETFolderJournal::holdsNotedBytes(const Entry &entry)
+{
+    qint64 size = 0;
+    QByteArray digest;
+    return entry.proof.withBytes && contentOf(-1, entry.spare, entry.file, &size, &digest) && size == entry.proof.size
+        && digest == entry.proof.digest;
+}
+
 void ETFolderJournal::tellSpareLeft(const Entry &entry, const FileId &spare)
 {
+    if (spare.sameInode(entry.file) && spare.sameInode(fileAt(entry.path))) {
+        folderJournalTell(QStringLiteral("%1 is a second name of %2, the earlier file that was kept aside, written into "
+                                         "since; it is left as it is and keeps what it holds when %2 is written anew: "
+                                         "compare it with %2 then and remove the one not needed")
+                              .arg(entry.spare, entry.path));
+        return;
+    }
     if (!spare.sameInode(entry.file)) {
         folderJournalTell(QStringLiteral("%1 is not the earlier file of %2 that was kept aside; it is left as it is")
                               .arg(entry.spare, entry.path));
@@ -1004,9 +1082,11 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QStri
         if (!spare.known)
             continue;
         if (!proven(it->spare, *it, hold)) {
-            // A second name of the file in place (the earlier file, written into in place since)
-            // holds no byte the folder lacks.
-            if (spare.sameInode(fileAt(it->path))) {
+            // A second name of the file in place, the earlier file that holds the bytes noted of
+            // it still, holds no byte the folder lacks. Written into since, through either name,
+            // it keeps the spare's name too, so that what the customer wrote is there when the
+            // next run writes the target anew: it is told with the others.
+            if (spare.sameInode(fileAt(it->path)) && holdsNotedBytes(*it)) {
                 remove(it->spare);
                 continue;
             }
@@ -1095,7 +1175,7 @@ bool ETFolderJournal::contentOf(int handle, const QString &path, const FileId &f
 
 ETFolderJournal::FileId ETFolderJournal::fileOfStat(const struct stat &found)
 {
-    return {quint64(found.st_dev), quint64(found.st_ino), folderJournalModified(found), true};
+    return {quint64(found.st_dev), quint64(found.st_ino), folderJournalModified(found), true, qint64(found.st_size)};
 }
 
 ETFolderJournal::FileId ETFolderJournal::fileAt(const QString &path)

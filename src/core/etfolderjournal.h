@@ -90,6 +90,12 @@ public:
     static bool noteNaming(const QString &target, const QString &name, int handle);
     // Whether a journal begun here noted the path as a name the run writes.
     static bool covers(const QString &path);
+    // The writer of the file open at handle wrote every byte it holds, whose SHA-256 is
+    // `digest`, and writes it no more: a note of that file takes its size and bytes from here
+    // while the file shows the size and time it has now, and never reads it for them.
+    static void noteWritten(int handle, const QByteArray &digest);
+    // Tests: how many files a note read to learn their bytes since the process started.
+    static int filesReadForNotesForTests();
     // A name noted was someone else's first: taken back, it stays as it is.
     void noteForeign(const QString &path);
     // Why the last note that failed on this thread failed: the journal could not be written,
@@ -130,6 +136,8 @@ private:
         quint64 inode = 0;
         qint64 modified = 0;
         bool known = false;
+        // The size the look found; not part of what a journal keeps of the file.
+        qint64 size = -1;
 
         // Both known, the same inode and not written since: the run never writes a file
         // again once it is noted.
@@ -207,9 +215,12 @@ private:
     // The proof of a file made or kept aside, chosen before its note: the next second name in
     // the hold folder, with the bytes; without a hold folder, the bytes.
     void prove(Entry &entry, int handle);
-    // The size and bytes of the entry's file (open at handle, else at its name) join its proof;
-    // false where they cannot be read.
+    // The size and bytes of the entry's file (open at handle, else at its name) join its proof:
+    // as its writer told them (noteWritten()) or a note before read them, else read once; false
+    // where they cannot be read.
     bool proveByBytes(Entry &entry, int handle);
+    // Whether the spare of the entry still holds the bytes the journal noted of it.
+    static bool holdsNotedBytes(const Entry &entry);
     // Makes the second name the entry's note promised, of the file open at handle or, without
     // one, of the file the entry's name names. Where the file system gives none, the entry is
     // noted again with its bytes. False with errno set when the name could not be made or

@@ -3,6 +3,7 @@
 #include "core/etfolderjournal.h"
 #include "core/etuserreport.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QFileInfo>
 #include <QMutex>
@@ -412,6 +413,9 @@ bool ETSafeFile::open(OpenMode mode)
         }
     }
     m_target = safeFileTarget(m_path);
+    m_digest.reset();
+    if (ETFolderJournal::covers(m_target))
+        m_digest = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
     m_temporary.clear();
     m_temporaryNoted = false;
     const QByteArray target = QFile::encodeName(m_target);
@@ -485,6 +489,8 @@ qint64 ETSafeFile::writeData(const char *data, qint64 length)
         done += n;
     }
     m_written += done;
+    if (m_digest)
+        m_digest->addData(QByteArrayView(data, done));
     const qint64 kept = std::min<qint64>(done, kSafeFileTailBytes);
     m_tail.append(data + done - kept, kept);
     if (m_tail.size() > kSafeFileTailBytes)
@@ -619,8 +625,10 @@ void ETSafeFile::checkBeforeCommit()
         fail(QStringLiteral("the file is incomplete"), false);
         return;
     }
-    // Whole now, and never written again: a journal that knew the temporary file's name
-    // only learns its file at once.
+    // Whole now, and never written again: a journal that notes the file takes its bytes from
+    // here, and one that knew the temporary file's name only learns its file at once.
+    if (m_digest)
+        ETFolderJournal::noteWritten(handle, m_digest->result());
     noteTemporary();
 }
 

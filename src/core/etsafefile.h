@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <sys/types.h>
 
 class ETFolderJournal;
+class QCryptographicHash;
 
 // Why a file could not be written, for the caller's report.
 struct ETWriteFailure
@@ -256,4 +258,7 @@ private:
     bool m_requireContent = false;
     bool m_verified = false;
     ETWriteFailure m_failure;
+    // The SHA-256 of the bytes written, for a file a journal notes (ETFolderJournal::covers):
+    // the journal proves the file by them and never reads it for them.
+    std::unique_ptr<QCryptographicHash> m_digest;
 };

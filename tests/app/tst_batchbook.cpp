@@ -294,6 +294,8 @@ void addRowsOnBothDisks(const char *column, const QList<std::pair<const char *, 
     }
 }
 
+constexpr char noSmallExt4[] = "no ext4 file system can be made and mounted here (the tests do not run as root)";
+
 } // namespace
 
 // The batch photo book as the service starts it: "lumo -Q <folder>", without a display,
@@ -343,7 +345,7 @@ private:
     // What the customer did after a killed run, or in place of one.
     enum Plant { PictureInTheHoldFolder, JournalNamingHisFolder, BytesInTheRunsCopy };
     // What the customer changed of what a killed run left.
-    enum Change { AppendToTheEarlierOrder, HisOrderInPlace, HoldFolderRemoved };
+    enum Change { AppendToTheSpare, TouchTheEarlierOrder, HisOrderInPlace, HoldFolderRemoved };
 
     // Pictures p00 ... a minute apart and the description naming them.
     void writeBatch(int pictures, const QByteArray &pageDefaults = "layout=\"2PerPage\"",
@@ -355,6 +357,10 @@ private:
     // The batch folder, on the disk where there is one, holds the pictures, the description and
     // the order of a first run.
     void orderedOnce(const SmallExt4 *disk);
+    // orderedOnce() on the disk the row's "wholeSeconds" names (addRowsOnBothDisks), the small
+    // ext4 mounted while `disk` lives; false where that disk cannot be made here, and the test
+    // skips.
+    bool orderedOnceOnTheRowsDisk(std::unique_ptr<SmallExt4> &disk);
 
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_folder;
@@ -408,6 +414,15 @@ void TestBatchBookRun::orderedOnce(const SmallExt4 *disk)
     QVERIFY(QDir().mkpath(m_folder));
     writeBatch(8);
     QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}).exitCode == 0);
+}
+
+bool TestBatchBookRun::orderedOnceOnTheRowsDisk(std::unique_ptr<SmallExt4> &disk)
+{
+    QFETCH(bool, wholeSeconds);
+    if (wholeSeconds && !onSmallExt4(disk))
+        return false;
+    orderedOnce(disk.get());
+    return true;
 }
 
 QString TestBatchBookRun::resources(const QList<int> &pages, const QStringList &layouts)
@@ -1046,7 +1061,7 @@ void TestBatchBookRun::aFileInTheKilledRunsFreedInodeStays()
 {
     std::unique_ptr<SmallExt4> disk;
     if (!onSmallExt4(disk))
-        QSKIP("no ext4 file system can be made and mounted here (the tests do not run as root)");
+        QSKIP(noSmallExt4);
     QVERIFY(disk->givesFreedInodesAtOnce());
     QVERIFY(QDir().mkpath(m_folder));
     writeBatch(8);
@@ -1201,12 +1216,10 @@ void TestBatchBookRun::aFollowUpTakesOnlyWhatItProves_data()
 // keeps whole seconds).
 void TestBatchBookRun::aFollowUpTakesOnlyWhatItProves()
 {
-    QFETCH(bool, wholeSeconds);
     QFETCH(int, plant);
     std::unique_ptr<SmallExt4> disk;
-    if (wholeSeconds && !onSmallExt4(disk))
-        QSKIP("no ext4 file system can be made and mounted here (the tests do not run as root)");
-    orderedOnce(disk.get());
+    if (!orderedOnceOnTheRowsDisk(disk))
+        QSKIP(noSmallExt4);
     if (QTest::currentTestFailed())
         return;
     const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
@@ -1283,26 +1296,28 @@ void TestBatchBookRun::aFollowUpTakesOnlyWhatItProves()
 
 void TestBatchBookRun::aKilledRunsFollowUpAlwaysEnds_data()
 {
-    addRowsOnBothDisks("change", {{"the earlier order appended to while its spare was a second name of it",
-                                   AppendToTheEarlierOrder},
+    addRowsOnBothDisks("change", {{"a line appended to the spare while it was a second name of the earlier order",
+                                   AppendToTheSpare},
+                                  {"the earlier order's time changed while its spare was a second name of it",
+                                   TouchTheEarlierOrder},
                                   {"his own order put in place", HisOrderInPlace},
                                   {"the hold folder removed", HoldFolderRemoved}});
 }
 
-// A run was killed and the customer changed what it left: he appended a line to the earlier
-// order while the run's spare was still a second name of it ("echo … >> order.txt"), put his
-// own order in the place of the run's ("sed -i"), or removed the hidden folder of the run's
-// second names. The follow-up, itself killed right after its take-back, before its own
-// journal, leaves every byte of his and the earlier order under a name; the run after it goes
-// through, and whatever it keeps of the earlier order it names once.
+// A run was killed and the customer changed what it left: he appended a line to the run's
+// spare while it was still a second name of the earlier order ("echo … >> order.txt.XXXXXX"),
+// changed only the earlier order's time ("touch order.txt"), put his own order in the place of
+// the run's ("sed -i"), or removed the hidden folder of the run's second names. The follow-up,
+// itself killed right after its take-back, before its own journal, leaves every byte of his
+// and the earlier order under a name; the run after it goes through and writes its order, and
+// whatever it keeps of the earlier order it names once: the spare he wrote into keeps its name
+// and his line, one whose bytes are as the killed run noted them goes.
 void TestBatchBookRun::aKilledRunsFollowUpAlwaysEnds()
 {
-    QFETCH(bool, wholeSeconds);
     QFETCH(int, change);
     std::unique_ptr<SmallExt4> disk;
-    if (wholeSeconds && !onSmallExt4(disk))
-        QSKIP("no ext4 file system can be made and mounted here (the tests do not run as root)");
-    orderedOnce(disk.get());
+    if (!orderedOnceOnTheRowsDisk(disk))
+        QSKIP(noSmallExt4);
     if (QTest::currentTestFailed())
         return;
     const QString order = m_folder + QStringLiteral("/order.txt");
@@ -1319,7 +1334,8 @@ void TestBatchBookRun::aKilledRunsFollowUpAlwaysEnds()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // Before the new order.txt is named beside its target, its earlier one kept aside; or
     // once every order file has its name, before the folder's sync and the run's "done".
-    environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), change == AppendToTheEarlierOrder
+    const bool spareASecondName = change == AppendToTheSpare || change == TouchTheEarlierOrder;
+    environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), spareASecondName
                                                                 ? QStringLiteral("1:%1").arg(order)
                                                                 : QStringLiteral("3:%1/Offline2.clt").arg(m_folder));
     QVERIFY(runBatch({QStringLiteral("-Q"), m_folder}, environment).exitCode != 0);
@@ -1327,17 +1343,23 @@ void TestBatchBookRun::aKilledRunsFollowUpAlwaysEnds()
     const QString spare = m_folder + QLatin1Char('/') + spares().first();
     QCOMPARE(readAll(spare), earlier);
     QByteArray his;
-    if (change == AppendToTheEarlierOrder) {
+    if (spareASecondName) {
         struct stat kept {};
         struct stat inPlace {};
         QCOMPARE(::lstat(QFile::encodeName(spare).constData(), &kept), 0);
         QCOMPARE(::lstat(QFile::encodeName(order).constData(), &inPlace), 0);
         QCOMPARE(kept.st_ino, inPlace.st_ino);
-        QFile appended(order);
-        QVERIFY(appended.open(QIODevice::Append));
-        QCOMPARE(appended.write("nachgetragen\r\n"), 14);
-        appended.close();
-        his = earlier + "nachgetragen\r\n";
+        his = earlier;
+        if (change == AppendToTheSpare) {
+            QFile appended(spare);
+            QVERIFY(appended.open(QIODevice::Append));
+            QCOMPARE(appended.write("nachgetragen\r\n"), 14);
+            his += "nachgetragen\r\n";
+        } else {
+            // Two seconds on: a later time also where the file system keeps whole seconds.
+            const struct timespec later[] = {inPlace.st_atim, {inPlace.st_mtim.tv_sec + 2, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(order).constData(), later, 0), 0);
+        }
     } else {
         QVERIFY(readAll(order).contains("\r\nCUSTOMERID=FT4711\r\n"));
         if (change == HisOrderInPlace) {
@@ -1361,17 +1383,21 @@ void TestBatchBookRun::aKilledRunsFollowUpAlwaysEnds()
     QCOMPARE(readAll(journal), killedJournal);
     QCOMPARE(holds(), QStringList());
     QCOMPARE(readAll(order), his);
-    // Where his order took the place, the earlier one is kept beside it.
-    QCOMPARE(spares(), change == HisOrderInPlace ? QStringList{QFileInfo(spare).fileName()} : QStringList());
-    if (change == HisOrderInPlace)
-        QCOMPARE(readAll(spare), earlier);
+    // Where his order took the place, the earlier one is kept beside it; the spare he wrote
+    // into stays a second name of it.
+    const bool spareKept = change == HisOrderInPlace || change == AppendToTheSpare;
+    QCOMPARE(spares(), spareKept ? QStringList{QFileInfo(spare).fileName()} : QStringList());
+    const QByteArray keptBytes = change == HisOrderInPlace ? earlier : his;
+    if (spareKept)
+        QCOMPARE(readAll(spare), keptBytes);
     const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});
     QVERIFY2(next.exitCode == 0, qPrintable(next.output.right(2000)));
     verifyEveryLineTold(next.output);
-    QCOMPARE(next.output.count(spare), change == HisOrderInPlace ? 1 : 0);
+    QCOMPARE(next.output.count(spare), spareKept ? 1 : 0);
     QVERIFY(readAll(order).contains("\r\nCUSTOMERID=FT4711\r\n"));
-    if (change == HisOrderInPlace)
-        QCOMPARE(readAll(spare), earlier);
+    QCOMPARE(spares(), spareKept ? QStringList{QFileInfo(spare).fileName()} : QStringList());
+    if (spareKept)
+        QCOMPARE(readAll(spare), keptBytes);
     QCOMPARE(QDir(m_folder).entryList({QStringLiteral(".lumo-journal*")}, everything), QStringList());
 }
 

@@ -90,6 +90,7 @@ private slots:
     void copyOnAFullDiskIsNamed();
     void copyFailureTellsTheSystemsError_data();
     void copyFailureTellsTheSystemsError();
+    void ownerOnlyFolder();
     void filesThatBelongTogether_data();
     void filesThatBelongTogether();
     void lastingFailureKeepsOnlyWhatTheFolderLacks_data();
@@ -230,13 +231,41 @@ void TestFileHandler::copyFailureTellsTheSystemsError()
     ETSafeFile::setFaultForTests(fault);
     ETWriteFailure failure;
     const bool copied = m_handler.copyFile(QFileInfo(path("bild.jpg")), QFileInfo(path("ziel/bild.jpg")), &failure);
+    // A link where a name is taken fails: the copy's failure is what tells.
+    ETWriteFailure linkedFailure;
+    const bool linked = m_handler.linkOrCopy(path("bild.jpg"), path("ziel/bild.jpg"), &linkedFailure);
     ETSafeFile::setFaultForTests(std::nullopt);
     QVERIFY(!copied);
-    QCOMPARE(failure.path, path("ziel/bild.jpg"));
-    QCOMPARE(failure.diskFull, diskFull);
-    QCOMPARE(failure.reason, QString::fromLocal8Bit(std::strerror(error)));
+    QVERIFY(!linked);
+    for (const ETWriteFailure &told : {failure, linkedFailure}) {
+        QCOMPARE(told.path, path("ziel/bild.jpg"));
+        QCOMPARE(told.diskFull, diskFull);
+        QCOMPARE(told.reason, QString::fromLocal8Bit(std::strerror(error)));
+    }
     QCOMPARE(FileTree::read(path("ziel/bild.jpg")), QByteArray("alt"));
     QCOMPARE(FileTree::entries(path("ziel")), QStringList{QStringLiteral("bild.jpg")});
+    // A source that cannot be read is named as such.
+    QVERIFY(!m_handler.linkOrCopy(path("fehlt.jpg"), path("ziel/fehlt.jpg"), &linkedFailure));
+    QCOMPARE(linkedFailure.path, path("ziel/fehlt.jpg"));
+    QCOMPARE(linkedFailure.reason, QStringLiteral("%1 could not be read").arg(path("fehlt.jpg")));
+}
+
+// The program's records of orders name the customer's address: their folder is the owner's
+// alone whatever the umask, and so is one an earlier version made open to others.
+void TestFileHandler::ownerOnlyFolder()
+{
+    const mode_t umask = ::umask(0);
+    const auto umaskBack = qScopeGuard([umask] { ::umask(umask); });
+    const auto modeOf = [](const QString &folder) {
+        struct stat found {};
+        return ::stat(QFile::encodeName(folder).constData(), &found) == 0 ? int(found.st_mode & 07777) : -1;
+    };
+    QVERIFY(m_handler.makeOwnerOnlyPath(path("oben/bestellungen")));
+    QCOMPARE(modeOf(path("oben/bestellungen")), 0700);
+    QVERIFY(QDir().mkdir(path("alt")));
+    QCOMPARE(modeOf(path("alt")), 0777);
+    QVERIFY(m_handler.makeOwnerOnlyPath(path("alt")));
+    QCOMPARE(modeOf(path("alt")), 0700);
 }
 
 void TestFileHandler::filesThatBelongTogether_data()

@@ -8,6 +8,7 @@
 #include "core/etfolderjournal.h"
 #include "core/etnamealias.h"
 #include "core/etsafefile.h"
+#include "core/etxmlhelpers.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -150,7 +151,14 @@ class TestFolderJournal : public QObject
     // How the journal over the customer's files came to be.
     enum Plant { MadeNameHeHas, MadeFileHeReplaced, PlantedSpare, CopiedJournal };
     // What the customer changed after a killed run.
-    enum Change { RemoveHold = 1, MoveSecondNamesOut = 2, WriteIntoSpare = 4, AppendToOrder = 8, ReplaceOrder = 16 };
+    enum Change {
+        RemoveHold = 1,
+        MoveSecondNamesOut = 2,
+        WriteIntoSpare = 4,
+        AppendToOrder = 8,
+        ReplaceOrder = 16,
+        TouchOrder = 32
+    };
 
 private slots:
     void followsUpAKilledRun_data();
@@ -179,6 +187,7 @@ private slots:
     void aSpareIsProvedByItsBytes();
     void aHoldFolderThatCannotGoWaits_data();
     void aHoldFolderThatCannotGoWaits();
+    void aNoteReadsNoFileTheProgramWrote();
     void oneRunAtATime();
     void anEarlierFileThatCannotComeBackWaits();
     void aFileThatCannotGoWaitsWithWhatProvesIt();
@@ -895,9 +904,17 @@ void TestFolderJournal::aFollowUpEndsWhatItCannotProve_data()
                        {QStringLiteral("2"), "neue Bestellung"}}
         << QString();
     // Killed while the spare was a second name of the earlier order, which he then wrote into
-    // in place ("echo … >> order.txt"): the extra name goes, no byte is at stake.
+    // in place ("echo … >> order.txt.XXXXXX"): the spare keeps its name, so that his line is
+    // still there once the next run writes the order anew, and the log says so.
     QTest::newRow("the earlier order appended to while the spare was a second name of it")
-        << int(AppendToOrder) << false << FolderFiles{{earlier, "frühere Bestellung\nnachgetragen"}} << QString();
+        << int(AppendToOrder) << false
+        << FolderFiles{{earlier, "frühere Bestellung\nnachgetragen"}, {spare, "frühere Bestellung\nnachgetragen"}}
+        << "^.*/order\\.txt\\.[A-Za-z0-9]{6} is a second name of .*/order\\.txt, the earlier file that was kept aside, "
+           "written into since; it is left as it is and keeps what it holds when .*/order\\.txt is written anew: "
+           "compare it with .*/order\\.txt then and remove the one not needed$";
+    // Only its time changed ("touch order.txt"): its bytes are those noted, the extra name goes.
+    QTest::newRow("the earlier order's time changed while the spare was a second name of it")
+        << int(TouchOrder) << false << FolderFiles{{earlier, "frühere Bestellung"}} << QString();
     // "sed -i" made his order a new file in the place of the run's.
     QTest::newRow("his order in place, the hold folder removed")
         << int(ReplaceOrder | RemoveHold) << false << FolderFiles{{earlier, "seine Bestellung"}, {spare, "frühere Bestellung"}}
@@ -912,8 +929,9 @@ void TestFolderJournal::aFollowUpEndsWhatItCannotProve_data()
 // A killed run had kept the earlier order aside and put its own in place, or was about to;
 // the customer changed what it left. The follow-up always ends and its journal goes, so that
 // the next run goes through: the earlier order comes back where its bytes prove it, a spare
-// that is a second name of the file in place loses that name, and one it cannot prove stays
-// under its name with a line that says what to do with it.
+// that is a second name of the file in place loses that name while the file holds the bytes
+// noted of it, and one it cannot prove stays under its name with a line that says what to do
+// with it.
 void TestFolderJournal::aFollowUpEndsWhatItCannotProve()
 {
     QFETCH(int, change);
@@ -932,8 +950,9 @@ void TestFolderJournal::aFollowUpEndsWhatItCannotProve()
         QString error;
         QVERIFY2(killed.begin(dir.path(), &error), qPrintable(error));
         int keepError = 0;
-        spare = change & AppendToOrder ? (killed.noteTarget(order) ? ETSafeFile::keepAside(order, &keepError, &killed) : QString())
-                                       : replacedAside(killed, order);
+        spare = change & (AppendToOrder | TouchOrder)
+            ? (killed.noteTarget(order) ? ETSafeFile::keepAside(order, &keepError, &killed) : QString())
+            : replacedAside(killed, order);
         QVERIFY(!spare.isEmpty());
     }
     const QString hold = holdFolderOf(dir.path());
@@ -947,10 +966,12 @@ void TestFolderJournal::aFollowUpEndsWhatItCannotProve()
     if (change & WriteIntoSpare)
         QVERIFY(writtenInto(spare, "frühere Bestellung, geändert"));
     if (change & AppendToOrder) {
-        QFile appended(order);
+        QFile appended(spare);
         QVERIFY(appended.open(QIODevice::Append));
         QCOMPARE(appended.write("\nnachgetragen"), 13);
     }
+    if (change & TouchOrder)
+        QVERIFY(showsLater(order));
     if (change & ReplaceOrder) {
         QVERIFY(LumoTest::writeFile(order + QStringLiteral(".sed"), "seine Bestellung"));
         QCOMPARE(::rename(QFile::encodeName(order + QStringLiteral(".sed")).constData(), QFile::encodeName(order).constData()), 0);
@@ -1090,6 +1111,57 @@ void TestFolderJournal::aHoldFolderThatCannotGoWaits()
     QVERIFY2(later.begin(dir.path(), &told), qPrintable(told));
     QVERIFY(later.takeBack());
     QCOMPARE(FileTree::entries(dir.path()), QStringList());
+}
+
+// A file the program writes is noted with the size and SHA-256 of the bytes its writer wrote,
+// never read back for them: a picture written over its placeholder, the order files of a run
+// and of a run over them, a save over a project and its backup. The bytes so noted prove the
+// picture where its second name has gone. Only an earlier file the process did not write,
+// kept aside, is read, once, and an empty one not at all.
+void TestFolderJournal::aNoteReadsNoFileTheProgramWrote()
+{
+    QTemporaryDir dir;
+    const int before = ETFolderJournal::filesReadForNotesForTests();
+    const QString picture = dir.filePath(QStringLiteral("I_1.jpg"));
+    {
+        ETFolderJournal killed;
+        QString error;
+        QVERIFY2(killed.begin(dir.path(), &error), qPrintable(error));
+        QCOMPARE(ETSafeFile::makeEmptyFile(picture, [&](int handle) { return killed.noteMade(picture, handle); }), 0);
+        QVERIFY(ETSafeFile::writeFile(picture, QByteArray(300000, 'j')));
+    }
+    QCOMPARE(ETFolderJournal::filesReadForNotesForTests(), before);
+    QVERIFY(QDir(holdFolderOf(dir.path())).removeRecursively());
+    {
+        ETFolderJournal next;
+        QString error;
+        QVERIFY2(next.begin(dir.path(), &error), qPrintable(error));
+        QCOMPARE(folderFiles(dir.path()), FolderFiles());
+        QVERIFY(next.takeBack());
+    }
+
+    const auto run = [&dir](const QByteArray &text) {
+        ETFolderJournal journal;
+        QString error;
+        QList<ETFileHandler::FileContent> files;
+        for (const char *name : {"Offline2.clt", "00000000.txt", "order.txt"})
+            files.append({QFileInfo(dir.filePath(QLatin1String(name))), name[0] == 'O' ? QByteArray() : text + name});
+        return journal.begin(dir.path(), &error) && ETFileHandler().writeFiles(files, nullptr, nullptr, &error, &journal);
+    };
+    QVERIFY(run("erste Bestellung "));
+    QVERIFY(run("zweite Bestellung "));
+    QCOMPARE(ETFolderJournal::filesReadForNotesForTests(), before);
+    QVERIFY(LumoTest::writeFile(dir.filePath(QStringLiteral("order.txt")), "von Hand"));
+    QVERIFY(LumoTest::writeFile(dir.filePath(QStringLiteral("00000000.txt")), "von Hand"));
+    QVERIFY(run("dritte Bestellung "));
+    QCOMPARE(ETFolderJournal::filesReadForNotesForTests(), before + 2);
+    QCOMPARE(FileTree::read(dir.filePath(QStringLiteral("order.txt"))), QByteArray("dritte Bestellung order.txt"));
+
+    const QString project = dir.filePath(QStringLiteral("Reise.qpb"));
+    for (const char *title : {"Reise", "Reise 2", "Reise 3"})
+        QVERIFY(saveXmlBytes(QByteArray("<fotobook title=\"") + title + "\"/>\n", QFileInfo(project)));
+    QCOMPARE(ETFolderJournal::filesReadForNotesForTests(), before + 2);
+    QCOMPARE(FileTree::read(project + QLatin1Char('~')), QByteArray("<fotobook title=\"Reise 2\"/>\n"));
 }
 
 LUMO_TEST(TestFolderJournal)
