@@ -900,7 +900,8 @@ bool ETFolderJournal::finish()
     for (const Entry &entry : std::as_const(m_entries)) {
         if (entry.kind != Entry::Aside || foreign.contains(entry.spare))
             continue;
-        if (!proven(entry.spare, entry, m_hold)) {
+        // The earlier files kept aside moments ago: their bytes as noted are not read again.
+        if (!proven(entry.spare, entry, m_hold, true)) {
             // A spare the run cannot prove its own any more stays, and is named: a FAT through
             // FUSE gives a file another time once it is renamed.
             if (const FileId spare = fileAt(entry.spare); spare.known)
@@ -978,7 +979,7 @@ bool ETFolderJournal::stillNoted(const FileId &there, const Entry &entry)
     return entry.proof.kind == Proof::Bytes && entry.proof.withBytes ? there.sameInode(entry.file) : there.is(entry.file);
 }
 
-bool ETFolderJournal::proven(const QString &path, const Entry &entry, const QString &hold)
+bool ETFolderJournal::proven(const QString &path, const Entry &entry, const QString &hold, bool recall)
 {
     const FileId there = fileAt(path);
     if (!stillNoted(there, entry))
@@ -1004,7 +1005,9 @@ bool ETFolderJournal::proven(const QString &path, const Entry &entry, const QStr
     if (!entry.proof.withBytes)
         return true;
     qint64 size = 0;
-    QByteArray digest;
+    QByteArray digest = recall ? folderJournalRecalled(there.device, there.inode, there.modified, there.size) : QByteArray();
+    if (!digest.isEmpty())
+        return there.size == entry.proof.size && digest == entry.proof.digest;
     return contentOf(-1, path, entry.file, &size, &digest) && size == entry.proof.size && digest == entry.proof.digest;
 }
 

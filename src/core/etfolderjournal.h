@@ -38,7 +38,9 @@
 // while it names the inode of that second name. Bytes written into the file within one step
 // of the clock (a second on some file systems), or with its time set back, change neither:
 // the file's size and bytes as written are noted too and must still be there, and where the
-// second name has gone since, they prove the file with its inode and time. Where the file
+// second name has gone since, they prove the file with its inode and time. The bytes of a file
+// the program writes are noted as its writer wrote them (noteWritten()), never read back for
+// the note; only an earlier file the process did not write, kept aside, is read for it, once. Where the file
 // system gives no second names (FAT) or keeps no modes, the size and bytes are the proof. A
 // name it cannot tell so stays, and the log names it once, in words the customer can act on;
 // so does anything in the hold folder but the second names the journal noted. A follow-up
@@ -201,8 +203,10 @@ private:
     // one, at path; false where it cannot be read or is another file.
     static bool contentOf(int handle, const QString &path, const FileId &file, qint64 *size, QByteArray *digest);
     // Whether the name still names the file of the entry, by the entry's proof; `hold` is the
-    // hold folder of the run that noted it, empty where there is none.
-    static bool proven(const QString &path, const Entry &entry, const QString &hold);
+    // hold folder of the run that noted it, empty where there is none. With `recall`, bytes
+    // this process was told or read for a note stand for the file's while it shows the time
+    // and size it had then (the run's own end, moments after its notes); else they are read.
+    static bool proven(const QString &path, const Entry &entry, const QString &hold, bool recall = false);
     // Whether the file there is the one the entry noted, by its inode and time, or by its inode
     // alone where its bytes prove it.
     static bool stillNoted(const FileId &there, const Entry &entry);
