@@ -38,15 +38,16 @@
 // while it names the inode of that second name. Bytes written into the file within one step
 // of the clock (a second on some file systems), or with its time set back, change neither:
 // the file's size and bytes as written are noted too and must still be there, and where the
-// second name has gone since, they prove the file with its inode and time. The bytes of a file
-// the program writes are noted as its writer wrote them (noteWritten()), never read back for
-// the note; only an earlier file the process did not write, kept aside, is read for it, once. Where the file
-// system gives no second names (FAT) or keeps no modes, the size and bytes are the proof. A
-// name it cannot tell so stays, and the log names it once, in words the customer can act on;
-// so does anything in the hold folder but the second names the journal noted. A follow-up
-// always ends with the journal gone, save where a name cannot be changed at all now (a
-// folder made read-only): a journal kept for a file it cannot prove would refuse every later
-// run in the folder.
+// second name has gone since, they prove the file with its inode and time. The bytes of a
+// file the program writes are noted as its writer wrote them (noteWritten()), never read back
+// for the note; only an earlier file the process did not write, kept aside, is read for it,
+// once. Where the file system gives no second names (FAT) or keeps no modes, the size and
+// bytes are the proof. A name it cannot tell so stays, and the log names it once, in words
+// the customer can act on; so does anything in the hold folder but the second names the
+// journal noted, and a spare that is a second name of the file in place but no longer holds
+// the bytes noted of it (written into through either name). A follow-up always ends with the
+// journal gone, save where a name cannot be changed at all now (a folder made read-only): a
+// journal kept for a file it cannot prove would refuse every later run in the folder.
 class ETFolderJournal
 {
 public:
