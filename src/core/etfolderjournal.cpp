@@ -159,7 +159,8 @@ constexpr qsizetype kFolderJournalKnownFiles = 1024;
 QMutex folderJournalKnownMutex;
 QHash<FolderJournalInode, FolderJournalKnownBytes> folderJournalKnown;
 QList<FolderJournalInode> folderJournalKnownOrder;
-std::atomic_int folderJournalReadsForNotes{0};
+// How many files the journals read for their bytes.
+std::atomic_int folderJournalFilesRead{0};
 
 void folderJournalRemember(quint64 device, quint64 inode, qint64 modified, qint64 size, const QByteArray &digest)
 {
@@ -561,9 +562,9 @@ void ETFolderJournal::noteWritten(int handle, const QByteArray &digest)
         folderJournalRemember(file.device, file.inode, file.modified, file.size, digest);
 }
 
-int ETFolderJournal::filesReadForNotesForTests()
+int ETFolderJournal::filesReadForTests()
 {
-    return folderJournalReadsForNotes.load();
+    return folderJournalFilesRead.load();
 }
 
 bool ETFolderJournal::covers(const QString &path)
@@ -695,7 +696,6 @@ bool ETFolderJournal::proveByBytes(Entry &entry, int handle)
     if (digest.isEmpty()) {
         if (!contentOf(handle, entry.path, file, &size, &digest))
             return false;
-        ++folderJournalReadsForNotes;
         const FileId after = handle >= 0 ? fileOf(handle) : fileAt(entry.path);
         if (after.is(file) && after.size == size)
             folderJournalRemember(after.device, after.inode, after.modified, size, digest);
@@ -1151,6 +1151,7 @@ bool ETFolderJournal::contentOf(int handle, const QString &path, const FileId &f
     }
     if (readable < 0)
         return false;
+    ++folderJournalFilesRead;
     struct stat found {};
     bool read = ::fstat(readable, &found) == 0 && S_ISREG(found.st_mode)
         && fileOfStat(found).sameInode(file);

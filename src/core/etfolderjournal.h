@@ -97,8 +97,8 @@ public:
     // `digest`, and writes it no more: a note of that file takes its size and bytes from here
     // while the file shows the size and time it has now, and never reads it for them.
     static void noteWritten(int handle, const QByteArray &digest);
-    // Tests: how many files a note read to learn their bytes since the process started.
-    static int filesReadForNotesForTests();
+    // Tests: how many files the journals read for their bytes since the process started.
+    static int filesReadForTests();
     // A name noted was someone else's first: taken back, it stays as it is.
     void noteForeign(const QString &path);
     // Why the last note that failed on this thread failed: the journal could not be written,

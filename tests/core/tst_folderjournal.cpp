@@ -1114,14 +1114,16 @@ void TestFolderJournal::aHoldFolderThatCannotGoWaits()
 }
 
 // A file the program writes is noted with the size and SHA-256 of the bytes its writer wrote,
-// never read back for them: a picture written over its placeholder, the order files of a run
-// and of a run over them, a save over a project and its backup. The bytes so noted prove the
-// picture where its second name has gone. Only an earlier file the process did not write,
-// kept aside, is read, once, and an empty one not at all.
+// never read back for them, and a run's end does not read the earlier files it kept aside
+// either: a picture written over its placeholder, the order files of a run and of a run over
+// them, a save over a project and its backup read nothing. The bytes so noted prove the
+// picture where its second name has gone (the follow-up of a killed run reads what it proves).
+// Only an earlier file the process did not write, kept aside, is read for its note, once, and
+// an empty one not at all.
 void TestFolderJournal::aNoteReadsNoFileTheProgramWrote()
 {
     QTemporaryDir dir;
-    const int before = ETFolderJournal::filesReadForNotesForTests();
+    int read = ETFolderJournal::filesReadForTests();
     const QString picture = dir.filePath(QStringLiteral("I_1.jpg"));
     {
         ETFolderJournal killed;
@@ -1130,7 +1132,7 @@ void TestFolderJournal::aNoteReadsNoFileTheProgramWrote()
         QCOMPARE(ETSafeFile::makeEmptyFile(picture, [&](int handle) { return killed.noteMade(picture, handle); }), 0);
         QVERIFY(ETSafeFile::writeFile(picture, QByteArray(300000, 'j')));
     }
-    QCOMPARE(ETFolderJournal::filesReadForNotesForTests(), before);
+    QCOMPARE(ETFolderJournal::filesReadForTests(), read);
     QVERIFY(QDir(holdFolderOf(dir.path())).removeRecursively());
     {
         ETFolderJournal next;
@@ -1139,6 +1141,7 @@ void TestFolderJournal::aNoteReadsNoFileTheProgramWrote()
         QCOMPARE(folderFiles(dir.path()), FolderFiles());
         QVERIFY(next.takeBack());
     }
+    read = ETFolderJournal::filesReadForTests();
 
     const auto run = [&dir](const QByteArray &text) {
         ETFolderJournal journal;
@@ -1150,17 +1153,20 @@ void TestFolderJournal::aNoteReadsNoFileTheProgramWrote()
     };
     QVERIFY(run("erste Bestellung "));
     QVERIFY(run("zweite Bestellung "));
-    QCOMPARE(ETFolderJournal::filesReadForNotesForTests(), before);
+    QCOMPARE(ETFolderJournal::filesReadForTests(), read);
     QVERIFY(LumoTest::writeFile(dir.filePath(QStringLiteral("order.txt")), "von Hand"));
     QVERIFY(LumoTest::writeFile(dir.filePath(QStringLiteral("00000000.txt")), "von Hand"));
     QVERIFY(run("dritte Bestellung "));
-    QCOMPARE(ETFolderJournal::filesReadForNotesForTests(), before + 2);
+    QCOMPARE(ETFolderJournal::filesReadForTests(), read + 2);
+    QCOMPARE(FileTree::entries(dir.path()),
+             (QStringList{QStringLiteral("00000000.txt"), QStringLiteral("Offline2.clt"), QStringLiteral("order.txt")}));
     QCOMPARE(FileTree::read(dir.filePath(QStringLiteral("order.txt"))), QByteArray("dritte Bestellung order.txt"));
+    read = ETFolderJournal::filesReadForTests();
 
     const QString project = dir.filePath(QStringLiteral("Reise.qpb"));
     for (const char *title : {"Reise", "Reise 2", "Reise 3"})
         QVERIFY(saveXmlBytes(QByteArray("<fotobook title=\"") + title + "\"/>\n", QFileInfo(project)));
-    QCOMPARE(ETFolderJournal::filesReadForNotesForTests(), before + 2);
+    QCOMPARE(ETFolderJournal::filesReadForTests(), read);
     QCOMPARE(FileTree::read(project + QLatin1Char('~')), QByteArray("<fotobook title=\"Reise 2\"/>\n"));
 }
 
