@@ -1331,6 +1331,9 @@ void TestBatchBookRun::aKilledRunsFollowUpAlwaysEnds()
     const auto holds = [this, &everything] {
         return QDir(m_folder).entryList({QStringLiteral(".lumo-journal-held-*")}, everything);
     };
+    const auto emptySpares = [this, &everything] {
+        return QDir(m_folder).entryList({QStringLiteral("Offline2.clt.??????")}, everything);
+    };
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // Before the new order.txt is named beside its target, its earlier one kept aside; or
     // once every order file has its name, before the folder's sync and the run's "done".
@@ -1355,6 +1358,20 @@ void TestBatchBookRun::aKilledRunsFollowUpAlwaysEnds()
             QVERIFY(appended.open(QIODevice::Append));
             QCOMPARE(appended.write("nachgetragen\r\n"), 14);
             his += "nachgetragen\r\n";
+            // The empty Offline2.clt was kept aside before order.txt: a line in its spare too,
+            // the second name of the one in place (its new file has a name beside it as well).
+            struct stat empty {};
+            QCOMPARE(::lstat(QFile::encodeName(m_folder + QStringLiteral("/Offline2.clt")).constData(), &empty), 0);
+            const QStringList beside = emptySpares();
+            const auto emptySpare = std::find_if(beside.cbegin(), beside.cend(), [&](const QString &name) {
+                struct stat found {};
+                return ::lstat(QFile::encodeName(m_folder + QLatin1Char('/') + name).constData(), &found) == 0
+                    && found.st_ino == empty.st_ino;
+            });
+            QVERIFY(emptySpare != beside.cend());
+            QFile alsoAppended(m_folder + QLatin1Char('/') + *emptySpare);
+            QVERIFY(alsoAppended.open(QIODevice::Append));
+            QCOMPARE(alsoAppended.write("nachgetragen\r\n"), 14);
         } else {
             // Two seconds on: a later time also where the file system keeps whole seconds.
             const struct timespec later[] = {inPlace.st_atim, {inPlace.st_mtim.tv_sec + 2, 0}};
@@ -1390,6 +1407,8 @@ void TestBatchBookRun::aKilledRunsFollowUpAlwaysEnds()
     const QByteArray keptBytes = change == HisOrderInPlace ? earlier : his;
     if (spareKept)
         QCOMPARE(readAll(spare), keptBytes);
+    const QStringList emptyKept = emptySpares();
+    QCOMPARE(emptyKept.size(), change == AppendToTheSpare ? 1 : 0);
     const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});
     QVERIFY2(next.exitCode == 0, qPrintable(next.output.right(2000)));
     verifyEveryLineTold(next.output);
@@ -1398,6 +1417,12 @@ void TestBatchBookRun::aKilledRunsFollowUpAlwaysEnds()
     QCOMPARE(spares(), spareKept ? QStringList{QFileInfo(spare).fileName()} : QStringList());
     if (spareKept)
         QCOMPARE(readAll(spare), keptBytes);
+    QCOMPARE(emptySpares(), emptyKept);
+    for (const QString &name : emptyKept) {
+        QCOMPARE(next.output.count(m_folder + QLatin1Char('/') + name), 1);
+        QCOMPARE(readAll(m_folder + QLatin1Char('/') + name), QByteArray("nachgetragen\r\n"));
+    }
+    QCOMPARE(readAll(m_folder + QStringLiteral("/Offline2.clt")), QByteArray());
     QCOMPARE(QDir(m_folder).entryList({QStringLiteral(".lumo-journal*")}, everything), QStringList());
 }
 
