@@ -688,9 +688,10 @@ bool ETFolderJournal::proveByBytes(Entry &entry, int handle)
     // The file as the note looked at it a moment ago.
     const FileId &file = entry.file;
     qint64 size = file.size;
-    QByteArray digest = size < 0 ? QByteArray()
-        : size == 0 ? QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256)
-                    : folderJournalRecalled(file.device, file.inode, file.modified, size);
+    QByteArray digest = size < 0 ? QByteArray() : folderJournalRecalled(file.device, file.inode, file.modified, size);
+    // A file the run made empty a moment ago (a placeholder, still open) holds no byte to read.
+    if (digest.isEmpty() && size == 0 && handle >= 0)
+        digest = QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256);
     // Not written by this process, nor read for a note before (the earlier file of a target
     // kept aside, made by an earlier run): read once.
     if (digest.isEmpty()) {
