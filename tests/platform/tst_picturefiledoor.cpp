@@ -94,7 +94,8 @@ void TestPictureFileDoor::aSecondReaderWaitsForTheFirst()
     inside.get_future().wait();
     QVERIFY(ETPictureFileDoor::isBeingRead(m_first));
     QVERIFY(!ETPictureFileDoor::isBeingRead(m_second));
-    bool freed = false;
+    // Told on the first reader's thread as it leaves, which may be after the second got in.
+    std::atomic_bool freed{false};
     ETPictureFileDoor::whenFree(m_first, [&freed] { freed = true; });
     second = pictureFileDoorOpenOnAThread(m_first);
     QTRY_COMPARE(ETPictureFileDoor::waiting(), 1);
@@ -108,7 +109,7 @@ void TestPictureFileDoor::aSecondReaderWaitsForTheFirst()
     letGo = true;
     goOn.set_value();
     QVERIFY(second.get());
-    QVERIFY(freed);
+    QTRY_VERIFY(freed.load());
     QCOMPARE(ETPictureFileDoor::waiting(), 0);
     QVERIFY(!ETPictureFileDoor::isBeingRead(m_first));
 }
