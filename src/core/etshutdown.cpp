@@ -107,8 +107,12 @@ void ETShutdown::endWhileThreadsAreLeftBehind(int code)
     qCDebug(lumoCore, "%d threads are left behind in pictures' files; the process ends without them",
             ETThreadCount::leftBehind());
     // A decode left behind runs on in Qt's and the program's static objects (its thread pool,
-    // the loaders): destroying them under it would crash the end.
-    std::fflush(nullptr);
+    // the loaders): destroying them under it would crash the end. Only what the program writes
+    // to the terminal is flushed: flushing every stream would take the lock of each picture
+    // stream too, which a reader blocked in a read of a share that does not answer holds for
+    // as long as its read waits. The program's own files are written and closed by now.
+    std::fflush(stdout);
+    std::fflush(stderr);
     ::_exit(code);
 }
 

@@ -37,9 +37,9 @@ public:
 
     // Called once the program's own files are written and closed. Where a thread left behind
     // in a customer's file (ETThreadCount::leftBehind) may still run, the process ends here with
-    // the code, what the terminal is to get flushed first, without destroying the application
-    // object and the static objects that thread may be using; otherwise it returns and the
-    // process ends as ever.
+    // the code, standard output and standard error flushed first (no other stream, and no lock
+    // such a thread may hold), without destroying the application object and the static
+    // objects that thread may be using; otherwise it returns and the process ends as ever.
     static void endWhileThreadsAreLeftBehind(int code);
 
     using ExitHandler = std::function<void(int code)>;

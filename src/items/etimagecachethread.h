@@ -98,7 +98,11 @@ struct ETImageDecodeLimits
 // (noAnswer, doesNotAnswer), once, and not asked for again until that changes: a view that
 // asks for them at every paint costs nothing. A folder not known to answer then takes one
 // decode at a time as well, so that a further share costs one more decode, which moves aside
-// too: the lanes stay free for the folders that answer.
+// too: the lanes stay free for the folders that answer. Whatever this allows, no more decodes
+// are in the files of one file system at once than the picture files' door lets in
+// (ETPictureFileDoor: no more than a killed process can leave waiting there); one past them
+// waits at the door, in the program, not in its file, and is looked at as one that waits for
+// its file until it comes in.
 //
 // Every decoded picture (a null image when the file cannot be read) is announced by
 // imageLoaded; the cache stores it. The same job code runs synchronously in the calling

@@ -15,6 +15,8 @@ private slots:
     void terminationWhileStartUpBoxIsOpen();
     void terminationWhilePicturesAreRead_data();
     void terminationWhilePicturesAreRead();
+    void endWhileReadersHoldPictureStreams_data();
+    void endWhileReadersHoldPictureStreams();
     void batchRunWithoutDisplay();
 };
 
@@ -137,6 +139,56 @@ void TestProgramStarts::terminationWhilePicturesAreRead()
         QCOMPARE(lumo.exitCode(), 128 + signalNumber);
         QVERIFY2(!output.contains("static objects went under"), output.constData());
     }
+    QCOMPARE(QDir(tmp).entryList({QStringLiteral("lumo-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+void TestProgramStarts::endWhileReadersHoldPictureStreams_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("status");
+    // 0: the customer closes the main window ("Beenden").
+    QTest::newRow("Beenden") << 0 << 0;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 128 + SIGTERM;
+    QTest::newRow("SIGINT") << int(SIGINT) << 128 + SIGINT;
+}
+
+// Readers blocked in reads of a share that does not answer hold their picture streams' locks
+// for as long as the reads wait: the end takes none of them and ends with its status.
+void TestProgramStarts::endWhileReadersHoldPictureStreams()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(int, status);
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("pictures"));
+    QVERIFY(QDir().mkpath(folder));
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(LumoTest::writeFile(QStringLiteral("%1/p%2.jpg").arg(folder).arg(i),
+                                    JpegFixture::standardJpeg({}, 640, 480)));
+    }
+    const QString tmp = temp.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TMPDIR"), tmp);
+    environment.insert(QStringLiteral("LUMO_TEST_HOLD_PICTURE_STREAMS"), folder);
+    if (signalNumber == 0)
+        environment.insert(QStringLiteral("LUMO_TEST_CLOSE_WHEN_HELD"), QStringLiteral("2"));
+    QProcess lumo;
+    lumo.setProcessEnvironment(environment);
+    lumo.setProcessChannelMode(QProcess::MergedChannels);
+    lumo.start(LumoTest::lumoBinary(), {QStringLiteral("-B"), folder});
+    QVERIFY(lumo.waitForStarted());
+    QByteArray output;
+    while (output.count("held stream: ") < 2) {
+        QVERIFY2(lumo.waitForReadyRead(60000), output.constData());
+        output += lumo.readAll();
+    }
+    if (signalNumber != 0)
+        ::kill(lumo.processId(), signalNumber);
+    QVERIFY2(lumo.waitForFinished(60000), output.constData());
+    output += lumo.readAll();
+    QVERIFY2(lumo.exitStatus() == QProcess::NormalExit, output.constData());
+    QCOMPARE(lumo.exitCode(), status);
     QCOMPARE(QDir(tmp).entryList({QStringLiteral("lumo-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 

@@ -2,6 +2,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 
+#include "platform/picturebasics/etfilesystemreads.h"
 #include "platform/picturebasics/etpicturefile.h"
 #include "platform/picturebasics/etpicturefiledoor.h"
 
@@ -13,12 +14,14 @@
 #include <thread>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The one door to a picture file: while a reader is in it, a reader on another thread waits
 // until it has closed the file, and the reader in it may open it again; the window's thread
 // is refused once the reader in it waits for its share; the program's end lets every waiting
-// reader go. A file has one door by whatever name it is reached.
+// reader go. A file has one door by whatever name it is reached. A file system takes so many
+// readers at once; the next waits at the door.
 class TestPictureFileDoor : public QObject
 {
     Q_OBJECT
@@ -32,6 +35,7 @@ private slots:
     void aReaderTheEndFoundWaitingStaysRefused();
     void twoNamesOfAFileAreOneDoor_data();
     void twoNamesOfAFileAreOneDoor();
+    void aFileSystemTakesSoManyReadersAtOnce();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -90,7 +94,8 @@ void TestPictureFileDoor::aSecondReaderWaitsForTheFirst()
     inside.get_future().wait();
     QVERIFY(ETPictureFileDoor::isBeingRead(m_first));
     QVERIFY(!ETPictureFileDoor::isBeingRead(m_second));
-    bool freed = false;
+    // Told on the first reader's thread as it leaves, which may be after the second got in.
+    std::atomic_bool freed{false};
     ETPictureFileDoor::whenFree(m_first, [&freed] { freed = true; });
     second = pictureFileDoorOpenOnAThread(m_first);
     QTRY_COMPARE(ETPictureFileDoor::waiting(), 1);
@@ -104,7 +109,7 @@ void TestPictureFileDoor::aSecondReaderWaitsForTheFirst()
     letGo = true;
     goOn.set_value();
     QVERIFY(second.get());
-    QVERIFY(freed);
+    QTRY_VERIFY(freed.load());
     QCOMPARE(ETPictureFileDoor::waiting(), 0);
     QVERIFY(!ETPictureFileDoor::isBeingRead(m_first));
 }
@@ -243,6 +248,57 @@ void TestPictureFileDoor::twoNamesOfAFileAreOneDoor()
     QVERIFY(reader.get());
     QVERIFY(pictureFileDoorOpenOnAThread(other).get());
     QCOMPARE(held.opens(other), 1);
+}
+
+// As many readers as the test's file system takes wait in its files, as in a share that does
+// not answer: the next waits at the door without its file opened, while a file of another file
+// system opens at once and the window's thread is refused; as one of them answers, the one
+// waiting comes in; the end lets the next one waiting go.
+void TestPictureFileDoor::aFileSystemTakesSoManyReadersAtOnce()
+{
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(m_dir->path()).constData(), &status), 0);
+    const int most = ETFileSystemReads::most(status.st_dev);
+    QStringList files;
+    for (int i = 0; i < most + 2; ++i) {
+        files.append(m_dir->filePath(QStringLiteral("r%1.jpg").arg(i)));
+        QVERIFY(LumoTest::writeFile(files.last(), "held"));
+    }
+    // Go after the held files: a failing check lets the readers go first.
+    std::vector<std::future<bool>> readers;
+    std::future<bool> last;
+    HeldPictureFiles held(m_dir->path());
+    const auto reopen = qScopeGuard([] { ETPictureFileDoor::reopen(); });
+    for (int i = 0; i < most; ++i)
+        readers.push_back(pictureFileDoorOpenOnAThread(files.at(i)));
+    for (int i = 0; i < most; ++i)
+        QTRY_VERIFY(held.isHolding(files.at(i)));
+    readers.push_back(pictureFileDoorOpenOnAThread(files.at(most)));
+    QTRY_COMPARE(ETPictureFileDoor::waiting(), 1);
+    QCOMPARE(held.opens(files.at(most)), 0);
+    // The kernel's own files are another file system.
+    QVERIFY(pictureFileDoorOpenOnAThread(QStringLiteral("/proc/self/status")).get());
+    // The window's thread waits while one of the readers computes: they all wait in their files.
+    const quint64 refusals = ETPictureFileDoor::refusals();
+    QVERIFY(!openPictureFileForReading(files.at(most + 1)));
+    QCOMPARE(ETPictureFileDoor::refusals(), refusals + 1);
+    QCOMPARE(held.openedOnWindow(), QStringList({files.at(most + 1)}));
+
+    held.release(QStringLiteral("r0.jpg"));
+    QVERIFY(readers.front().get());
+    QTRY_VERIFY(held.isHolding(files.at(most)));
+    QCOMPARE(ETPictureFileDoor::waiting(), 0);
+    QCOMPARE(held.opens(files.at(most)), 1);
+
+    last = pictureFileDoorOpenOnAThread(files.at(most + 1));
+    QTRY_COMPARE(ETPictureFileDoor::waiting(), 1);
+    ETPictureFileDoor::endWaits();
+    QVERIFY(!last.get());
+    QCOMPARE(held.opens(files.at(most + 1)), 0);
+    ETPictureFileDoor::reopen();
+    held.release();
+    for (std::size_t i = 1; i < readers.size(); ++i)
+        QVERIFY(readers.at(i).get());
 }
 
 LUMO_TEST(TestPictureFileDoor)

@@ -15,12 +15,22 @@
 //                                     then it answers, and what read it runs on while the rest of
 //                                     the program goes; an end through exit() that destroys the
 //                                     static objects while such threads live says so on stderr
+//   LUMO_TEST_HOLD_PICTURE_STREAMS=<folder>  a picture file in the folder opened away from the
+//                                     window's thread takes its stream's lock and waits in it for
+//                                     good, as a reader blocked in a read of a share that does
+//                                     not answer does ("held stream: " and its path on stderr)
+//   LUMO_TEST_CLOSE_WHEN_HELD=<n>     once n picture streams are held so, the main window is
+//                                     closed as the customer closes it ("Beenden", its close
+//                                     button)
 
+#include "app/etmainwindow.h"
 #include "app/lumoapplication.h"
 #include "core/etsafefile.h"
 #include "core/etthreadcount.h"
+#include "platform/picturebasics/etpicturefile.h"
 #include "platform/picturebasics/etpicturefiledoor.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QThread>
@@ -65,6 +75,39 @@ std::optional<ETSafeFile::Fault> lumoTestFault()
 
 // Whether the held picture files answer: once the application object goes.
 std::atomic_bool s_heldAnswer{false};
+std::atomic_int s_heldStreams{0};
+
+// Closes the main window on the application's thread, as the customer does.
+void closeMainWindow()
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (qobject_cast<ETMainWindow *>(window) && window->isVisible())
+                    window->close();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void holdPictureStreams(const QString &folder)
+{
+    const int closeWhen = qEnvironmentVariableIntValue("LUMO_TEST_CLOSE_WHEN_HELD");
+    setPictureStreamHookForTests([below = QDir::cleanPath(folder) + QLatin1Char('/'), closeWhen](const QString &path,
+                                                                                               FILE *stream) {
+        const QCoreApplication *application = QCoreApplication::instance();
+        if (!path.startsWith(below) || !application || QThread::currentThread() == application->thread())
+            return;
+        // As the C library holds it while a read of the stream waits in the kernel.
+        ::flockfile(stream);
+        std::fprintf(stderr, "held stream: %s\n", qPrintable(path));
+        if (++s_heldStreams == closeWhen)
+            closeMainWindow();
+        for (;;)
+            ::pause();
+    });
+}
 
 struct LumoTestHooks
 {
@@ -78,6 +121,9 @@ struct LumoTestHooks
         if (ok && step >= 0)
             ETSafeFile::setKillAtForTests(step, killAt.mid(colon + 1));
         LumoApplication::setExitAfterFirstFrame(qEnvironmentVariableIntValue("LUMO_EXIT_AFTER_FIRST_FRAME") == 1);
+        const QString streams = qEnvironmentVariable("LUMO_TEST_HOLD_PICTURE_STREAMS");
+        if (!streams.isEmpty())
+            holdPictureStreams(streams);
         const QString held = qEnvironmentVariable("LUMO_TEST_HOLD_PICTURES");
         if (held.isEmpty())
             return;

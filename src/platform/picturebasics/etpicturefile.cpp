@@ -1,6 +1,7 @@
 #include "platform/picturebasics/etpicturefile.h"
 
 #include "core/etlogging.h"
+#include "core/ettesthook.h"
 #include "core/etunusablefilelog.h"
 
 #include <QFile>
@@ -29,6 +30,12 @@ OpenPictureFiles &openPictureFiles()
     return *files;
 }
 
+ETTestHook<const QString &, FILE *> &pictureStreamHook()
+{
+    static auto *hook = new ETTestHook<const QString &, FILE *>;
+    return *hook;
+}
+
 } // namespace
 
 FILE *openPictureFileForReading(const QString &path)
@@ -54,9 +61,12 @@ FILE *openPictureFileForReading(const QString &path)
         ::close(fd);
         return nullptr;
     }
-    OpenPictureFiles &files = openPictureFiles();
-    const QMutexLocker lock(&files.mutex);
-    files.passes.emplace(file, std::move(pass));
+    {
+        OpenPictureFiles &files = openPictureFiles();
+        const QMutexLocker lock(&files.mutex);
+        files.passes.emplace(file, std::move(pass));
+    }
+    pictureStreamHook()(path, file);
     return file;
 }
 
@@ -76,6 +86,11 @@ void closePictureFile(FILE *file)
         }
     }
     std::fclose(file);
+}
+
+void setPictureStreamHookForTests(const std::function<void(const QString &path, FILE *stream)> &hook)
+{
+    pictureStreamHook().set(hook);
 }
 
 qint64 pictureFileMostPixels(qint64 fileBytes)

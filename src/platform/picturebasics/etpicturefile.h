@@ -17,6 +17,11 @@ FILE *openPictureFileForReading(const QString &path);
 // Closes a file of openPictureFileForReading and leaves its door; any other file is only
 // closed.
 void closePictureFile(FILE *file);
+// Test-only: told the path and stream of every picture file openPictureFileForReading opened,
+// on the reader's thread, before the stream is handed over; a hook that takes the stream's
+// lock and blocks holds it as a reader blocked in a read of a share that does not answer
+// does. An empty hook removes it.
+void setPictureStreamHookForTests(const std::function<void(const QString &path, FILE *stream)> &hook);
 
 // The most pixels any picture may have, whatever its file holds: 16384 x 16384.
 inline constexpr qint64 kPictureFileMaxPixels = qint64(1) << 28;

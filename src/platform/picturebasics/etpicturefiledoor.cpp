@@ -3,6 +3,7 @@
 #include "core/ettesthook.h"
 #include "core/etthreadlook.h"
 #include "core/etuserreport.h"
+#include "platform/picturebasics/etfilesystemreads.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -27,6 +29,14 @@ namespace {
 constexpr std::chrono::milliseconds kDoorWindowPatience(300);
 constexpr std::chrono::milliseconds kDoorWindowLook(10);
 
+// The file system a file lies in: its device, where a stat found the file.
+struct DoorFileSystem
+{
+    dev_t device = 0;
+    bool known = false;
+    bool operator==(const DoorFileSystem &) const = default;
+};
+
 struct DoorEntry
 {
     pthread_t reader {};
@@ -38,6 +48,15 @@ struct DoorEntry
     QList<std::function<void()>> whenFree;
     // The names the reader came in by, once for each time it came in.
     QStringList names;
+    DoorFileSystem fileSystem;
+};
+
+// A thread in a file the window's thread waits for.
+struct DoorReader
+{
+    pthread_t thread {};
+    int tid = 0;
+    bool operator==(const DoorReader &other) const { return ::pthread_equal(thread, other.thread) && tid == other.tid; }
 };
 
 struct DoorState
@@ -47,6 +66,9 @@ struct DoorState
     // By the file's identity (doorFileKey).
     QHash<QString, DoorEntry> entries;
     int waiting = 0;
+    // The file systems (devices) whose readers the window's thread was refused for, while none
+    // of them has left.
+    QList<dev_t> silentFileSystems;
     bool ended = false;
     // How often the program has ended: a reader that waited across an end was refused by it,
     // even where the doors reopened (a test's new start) before it got to look again.
@@ -89,13 +111,41 @@ QString doorName(const QString &path)
 // and as the file's stamp taken before each read does already. So it is asked only on the
 // reader's own thread, never under the doors' lock, and the window's thread asks it only of a
 // name no reader came in by.
-QString doorFileKey(const QString &name)
+QString doorFileKey(const QString &name, DoorFileSystem *fileSystem)
 {
     struct stat status;
     if (::stat(QFile::encodeName(name).constData(), &status) != 0)
         return name;
+    *fileSystem = DoorFileSystem{status.st_dev, true};
     // No name starts so: names are absolute.
     return QStringLiteral("@%1:%2").arg(quint64(status.st_dev)).arg(quint64(status.st_ino));
+}
+
+// Under the lock: the threads in files of the file system, each once (a thread reads one
+// file at a time, whatever it holds open).
+QList<DoorReader> doorReadersIn(const DoorState &state, const DoorFileSystem &fileSystem)
+{
+    QList<DoorReader> readers;
+    if (!fileSystem.known)
+        return readers;
+    for (const DoorEntry &entry : state.entries) {
+        const DoorReader reader{entry.reader, entry.tid};
+        if (entry.fileSystem == fileSystem && !readers.contains(reader))
+            readers.append(reader);
+    }
+    return readers;
+}
+
+// Under the lock: whether the calling thread may come into a file of the file system, where
+// `most` readers may be at once: the file system's readers are fewer, or it is one of them.
+bool doorRoomIn(const DoorState &state, const DoorFileSystem &fileSystem, int most)
+{
+    if (!fileSystem.known)
+        return true;
+    const QList<DoorReader> readers = doorReadersIn(state, fileSystem);
+    return readers.size() < most || std::any_of(readers.cbegin(), readers.cend(), [](const DoorReader &reader) {
+               return ::pthread_equal(reader.thread, ::pthread_self());
+           });
 }
 
 // Under the lock: the reader in the file by that name (another name of a file a reader is in
@@ -122,34 +172,43 @@ qint64 doorThreadTimeNs(pthread_t thread)
     return qint64(used.tv_sec) * 1000000000 + used.tv_nsec;
 }
 
-// On the window's thread, under the lock: waits while the reader in the file computes, or
-// waits for a processor to compute on. True once the file is free or has another reader (to
-// be looked at again), false when its reader spent no processor time for the patience and
-// sleeps.
-bool doorWindowWaits(std::unique_lock<std::mutex> &lock, const QString &key, quint64 ends)
+// On the window's thread, under the lock: waits while one of the readers it waits for (those
+// `readers` names now: the one in its file, or those of its full file system) computes, or
+// waits for a processor to compute on. True once they have changed (to be looked at again;
+// none is left), false when each of them spent no processor time for the patience and sleeps.
+bool doorWindowWaits(std::unique_lock<std::mutex> &lock, const std::function<QList<DoorReader>()> &readers,
+                     quint64 ends)
 {
     DoorState &state = doorState();
-    const auto in = state.entries.constFind(key);
-    if (in == state.entries.cend())
+    const QList<DoorReader> waitedFor = readers();
+    if (waitedFor.isEmpty())
         return true;
-    const pthread_t reader = in->reader;
-    const int tid = in->tid;
-    qint64 used = doorThreadTimeNs(reader);
-    auto still = std::chrono::steady_clock::now();
+    QList<qint64> used;
+    QList<std::chrono::steady_clock::time_point> still;
+    for (const DoorReader &reader : waitedFor) {
+        used.append(doorThreadTimeNs(reader.thread));
+        still.append(std::chrono::steady_clock::now());
+    }
     for (;;) {
         state.left.wait_for(lock, kDoorWindowLook);
-        const auto entry = state.entries.constFind(key);
-        if (entry == state.entries.cend() || !::pthread_equal(entry->reader, reader))
+        if (readers() != waitedFor)
             return true;
         if (state.ended || state.ends != ends)
             return false;
-        const qint64 now = doorThreadTimeNs(reader);
-        if (now != used) {
-            used = now;
-            still = std::chrono::steady_clock::now();
-        } else if (std::chrono::steady_clock::now() - still >= kDoorWindowPatience && ETThreadLook::sleeps(tid)) {
-            return false;
+        const auto now = std::chrono::steady_clock::now();
+        bool allSleep = true;
+        for (qsizetype i = 0; i < waitedFor.size(); ++i) {
+            const qint64 spent = doorThreadTimeNs(waitedFor.at(i).thread);
+            if (spent != used.at(i)) {
+                used[i] = spent;
+                still[i] = now;
+            }
+            // Asked only of a reader still long enough: it reads the kernel's table.
+            if (now - still.at(i) < kDoorWindowPatience || !ETThreadLook::sleeps(waitedFor.at(i).tid))
+                allSleep = false;
         }
+        if (allSleep)
+            return false;
     }
 }
 
@@ -193,6 +252,8 @@ void ETPictureFileDoor::Pass::leave()
         if (--entry->depth > 0)
             return;
         told = std::move(entry->whenFree);
+        if (entry->fileSystem.known)
+            state.silentFileSystems.removeAll(entry->fileSystem.device);
         state.entries.erase(entry);
     }
     state.left.notify_all();
@@ -210,33 +271,51 @@ ETPictureFileDoor::Pass ETPictureFileDoor::enter(const QString &path)
     const pthread_t self = ::pthread_self();
     DoorState &state = doorState();
     QString key;
+    DoorFileSystem fileSystem;
     if (window) {
         const std::lock_guard lock(state.mutex);
         const auto entry = doorEntryByName(state, name);
-        if (entry != state.entries.end())
+        if (entry != state.entries.end()) {
             key = entry.key();
+            fileSystem = entry->fileSystem;
+        }
     }
     if (key.isEmpty())
-        key = doorFileKey(name);
+        key = doorFileKey(name, &fileSystem);
+    // Asked of the kernel's own tables, never under the lock.
+    const int most = fileSystem.known ? ETFileSystemReads::most(fileSystem.device) : 0;
     {
         std::unique_lock lock(state.mutex);
         const quint64 ends = state.ends;
         for (;;) {
             const auto entry = state.entries.find(key);
-            if (entry == state.entries.end()) {
-                state.entries.insert(key, DoorEntry{self, int(::gettid()), 1, false, {}, {name}});
+            const bool busy = entry != state.entries.end();
+            // A file nobody reads is let in while its file system has room for another reader;
+            // else the reader waits here, in the program, not in the kernel, until one leaves.
+            if (!busy && doorRoomIn(state, fileSystem, most)) {
+                state.entries.insert(key, DoorEntry{self, int(::gettid()), 1, false, {}, {name}, fileSystem});
                 break;
             }
-            if (::pthread_equal(entry->reader, self)) {
+            if (busy && ::pthread_equal(entry->reader, self)) {
                 ++entry->depth;
                 entry->names.append(name);
                 break;
             }
             const bool ended = state.ended || state.ends != ends || (!window && t_doorLeftBehind);
-            if (ended || (window && (entry->silent || !doorWindowWaits(lock, key, ends)))) {
+            const auto waitedFor = [&state, &key, &fileSystem, most]() -> QList<DoorReader> {
+                const auto in = state.entries.constFind(key);
+                if (in != state.entries.cend())
+                    return {DoorReader{in->reader, in->tid}};
+                return doorRoomIn(state, fileSystem, most) ? QList<DoorReader>() : doorReadersIn(state, fileSystem);
+            };
+            const bool silent = busy ? entry->silent : state.silentFileSystems.contains(fileSystem.device);
+            if (ended || (window && (silent || !doorWindowWaits(lock, waitedFor, ends)))) {
                 const auto refusing = state.entries.find(key);
                 if (window && refusing != state.entries.end())
                     refusing->silent = true;
+                else if (window && !doorRoomIn(state, fileSystem, most)
+                         && !state.silentFileSystems.contains(fileSystem.device))
+                    state.silentFileSystems.append(fileSystem.device);
                 if (!window && ended)
                     t_doorLeftBehind = true;
                 ++t_doorRefusals;

@@ -16,6 +16,13 @@
 // its question is answered as one about a file that does not answer (refusals). From the
 // program's end on (endWaits) every reader that would wait is refused. A file has one door
 // whatever name it is reached by (a link, another hard link, a linked folder).
+//
+// No more readers are in the files of one file system at once than ETFileSystemReads::most
+// allows (8 in a FUSE share with the default limit): no more of its reads can wait unanswered
+// than a killed process can leave there. A reader of a further file of that file system waits
+// at the door, in the program, before the file is opened, until one of them has left; the
+// window's thread waits so only while one of them computes, as it waits for a file's reader.
+// A thread in one of its files comes into another at once: it reads one at a time.
 class ETPictureFileDoor
 {
 public:
@@ -54,7 +61,7 @@ public:
     // How many times the calling thread was refused so far: a reader that finds it grown
     // across a read knows that its file was being read elsewhere, not that it is damaged.
     static quint64 refusals();
-    // The readers waiting at the doors now.
+    // The readers waiting at the doors now, for their files or for their file systems.
     static int waiting();
     // The program ends: the readers waiting are refused, as is every later one that would
     // wait. Test-only: reopen() lets readers wait again as at a new start, but not those the

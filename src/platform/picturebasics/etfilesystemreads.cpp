@@ -1,0 +1,74 @@
+#include "platform/picturebasics/etfilesystemreads.h"
+
+#include <QFile>
+#include <QList>
+
+#include <algorithm>
+
+#include <sys/sysmacros.h>
+
+namespace {
+
+// A small file of the kernel's, read whole; empty when it cannot be read. The kernel answers
+// it from its own memory: no share is asked.
+QByteArray fileSystemReadsKernelFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+int ETFileSystemReads::mostOfFuse(int maxBackground)
+{
+    // The kernel's congestion threshold is three quarters of the limit, rounded down; from
+    // there on its readers read synchronously.
+    return std::max(1, 3 * std::max(0, maxBackground) / 4 - 1);
+}
+
+int ETFileSystemReads::parseMaxBackground(const QByteArray &text)
+{
+    const QByteArray number = text.trimmed();
+    bool ok = false;
+    const int value = number.toInt(&ok);
+    // The kernel keeps it in an unsigned 16-bit field.
+    return ok && !number.startsWith('+') && value >= 0 && value <= 65535 ? value : -1;
+}
+
+QString ETFileSystemReads::fuseConnectionName(dev_t device)
+{
+    return QString::number((quint64(major(device)) << 20) | quint64(minor(device)));
+}
+
+bool ETFileSystemReads::isFuse(const QByteArray &mountTable, dev_t device)
+{
+    const QByteArray number = QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
+    for (const QByteArray &line : mountTable.split('\n')) {
+        // "36 35 0:52 / /mnt/share rw,nosuid - fuse.sshfs host: rw": the device third, the
+        // type after the dash.
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = fields.indexOf(QByteArrayLiteral("-"));
+        if (fields.size() < 3 || fields.at(2) != number || dash < 0 || dash + 1 >= fields.size())
+            continue;
+        const QByteArray &type = fields.at(dash + 1);
+        return type == "fuse" || type == "fuseblk" || type.startsWith("fuse.");
+    }
+    return false;
+}
+
+int ETFileSystemReads::most(dev_t device)
+{
+    const QString connection = QStringLiteral("/sys/fs/fuse/connections/") + fuseConnectionName(device);
+    const int limit =
+        parseMaxBackground(fileSystemReadsKernelFile(connection + QStringLiteral("/max_background")));
+    if (limit >= 0) {
+        // A share may set its threshold below three quarters of its limit.
+        const int threshold =
+            parseMaxBackground(fileSystemReadsKernelFile(connection + QStringLiteral("/congestion_threshold")));
+        return threshold > 0 ? std::min(mostOfFuse(limit), std::max(1, threshold - 1)) : mostOfFuse(limit);
+    }
+    // Its control files are not to be seen (another user's share, no control file system).
+    if (isFuse(fileSystemReadsKernelFile(QStringLiteral("/proc/self/mountinfo")), device))
+        return mostOfFuse(kFuseDefaultMaxBackground);
+    return kMostOfOthers;
+}
