@@ -47,10 +47,12 @@ public:
     // table() for a box: the rows are cut, and the cut shown, once they take more than
     // maxBoxLines lines, a line counting as one per boxLineLength characters (the width of a
     // value beside its label). Two such tables and their words fit a box on a screen 1000
-    // points high, buttons and all.
-    static QString boxTable(const QString &rows);
+    // points high, buttons and all. `lines` gets how many lines of a box the table takes.
+    static QString boxTable(const QString &rows, int *lines = nullptr);
     static constexpr int maxBoxLines = 18;
     static constexpr qsizetype boxLineLength = 40;
+    // Words that span a box's width: a line counts as one per so many characters.
+    static constexpr qsizetype boxTextLineLength = 2 * boxLineLength;
 
 private:
     QString head(const QString &title) const;
