@@ -32,6 +32,7 @@
 #include "platform/recorder/etrecorder.h"
 #include "transfer/etcdburner.h"
 #include "transfer/etcddeclarationrecord.h"
+#include "transfer/etcdkeptorders.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
@@ -131,6 +132,7 @@ private slots:
     void damagedKeptFilesAreToldAndAsked_data();
     void damagedKeptFilesAreToldAndAsked();
     void quitBoxWithManyRecordsFitsTheScreen();
+    void keptFilesAreReadBehindTheWindowsWait();
     void storeCdReachesNoServer();
     void burnFailsThenSucceedsOnRetry();
     void fullDiskIsToldOnce_data();
@@ -1091,6 +1093,63 @@ void TestCDWizard::quitBoxWithManyRecordsFitsTheScreen()
     QVERIFY(kept().isEmpty());
     // One box could not hold them all.
     QVERIFY2(boxes > 1, qPrintable(QString::number(boxes)));
+}
+
+// The files of a registered order's CD folder are kept, and read for their check, through the
+// window's one wait, which shows its box meanwhile: a whole CD of pictures never holds the
+// window. A check the customer cancels tells that it is not known whether the CD can be made
+// from them; one that ended holds until a kept file changes.
+void TestCDWizard::keptFilesAreReadBehindTheWindowsWait()
+{
+    QTemporaryDir cd;
+    QVERIFY(LumoTest::writeFile(cd.filePath(QStringLiteral("order.txt")), "[ORDER]\r\nORDERID=100002\r\n"));
+    QVERIFY(LumoTest::writeFile(cd.filePath(QStringLiteral("I.jpg")), QByteArray(1024 * 1024, 'p')));
+    ETRequesterController::setBatchMode(false);
+    const auto batch = qScopeGuard([] { ETRequesterController::setBatchMode(true); });
+    QStringList shown;
+    // The box's label, which the box shortens to its width.
+    const auto label = [](QProgressDialog *dialog) {
+        return dialog->toolTip().isEmpty() ? dialog->labelText() : dialog->toolTip();
+    };
+    const QString name = ETCDDeclarationRecord::noteGoingOut(cdPrintKeyAccount, QString(), QString());
+    {
+        const WaitingDialogShown keeping([&](QProgressDialog *dialog) { shown << label(dialog); });
+        ETCDDeclarationRecord::noteRegistered(name, QStringLiteral("100002"), QStringLiteral("LU1_100002"), cd.path());
+    }
+    QCOMPARE(shown, QStringList{QStringLiteral("Die Dateien der Bestellung werden aufbewahrt ...")});
+    const std::optional<ETCDDeclarationRecord::Record> record = ETCDDeclarationRecord::record(name);
+    QVERIFY(record);
+    QCOMPARE(record->files.size(), 2);
+
+    const QString checking = QStringLiteral("Die aufbewahrten Dateien der Bestellung werden geprüft ...");
+    shown.clear();
+    {
+        const WaitingDialogShown cancelled([&](QProgressDialog *dialog) {
+            shown << label(dialog);
+            dialog->cancel();
+        });
+        const QString told = ETCDKeptOrders::describe(*record);
+        QVERIFY2(told.contains(QStringLiteral("Die Prüfung der Dateien, die das Programm für sie aufbewahrt hat, wurde "
+                                              "abgebrochen")),
+                 qPrintable(told));
+    }
+    QCOMPARE(shown, QStringList{checking});
+    const auto checked = [&] {
+        shown.clear();
+        const WaitingDialogShown reading([&](QProgressDialog *dialog) { shown << label(dialog); });
+        return ETCDDeclarationRecord::keptCd(*record);
+    };
+    QCOMPARE(checked(), ETCDDeclarationRecord::KeptCd::Whole);
+    QCOMPARE(shown, QStringList{checking});
+    // Read once while nothing changed.
+    QCOMPARE(checked(), ETCDDeclarationRecord::KeptCd::Whole);
+    QCOMPARE(shown, QStringList());
+    // Written anew with the same bytes, the file is read again.
+    const QString picture = ETCDDeclarationRecord::keptFolder(name) + QStringLiteral("/I.jpg");
+    QVERIFY(QFile::remove(picture));
+    QVERIFY(LumoTest::writeFile(picture, QByteArray(1024 * 1024, 'p')));
+    QCOMPARE(checked(), ETCDDeclarationRecord::KeptCd::Whole);
+    QCOMPARE(shown, QStringList{checking});
 }
 
 void TestCDWizard::storeCdReachesNoServer()
