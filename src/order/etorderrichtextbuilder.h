@@ -51,8 +51,9 @@ public:
     static QString boxTable(const QString &rows, int *lines = nullptr);
     static constexpr int maxBoxLines = 18;
     static constexpr qsizetype boxLineLength = 40;
-    // Words that span a box's width: a line counts as one per so many characters.
-    static constexpr qsizetype boxTextLineLength = 2 * boxLineLength;
+    // Words that span a box's width, beside no label: a line counts as one per so many
+    // characters (their markup with them).
+    static constexpr qsizetype boxTextLineLength = 3 * boxLineLength / 2;
 
 private:
     QString head(const QString &title) const;

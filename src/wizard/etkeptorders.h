@@ -45,7 +45,7 @@ public:
     // The lines of a box (ETOrderRichTextBuilder::boxTable) the CD records in the box before
     // the program ends take at the most: with the box's other words and its buttons, a
     // screen 1000 points high holds them.
-    static constexpr int maxQuitBoxLines = 2 * ETOrderRichTextBuilder::maxBoxLines + 8;
+    static constexpr int maxQuitBoxLines = 2 * ETOrderRichTextBuilder::maxBoxLines + 2;
 
 private:
     // The CD records of the key accounts with an order in the basket.
