@@ -15,6 +15,16 @@ QString cdKeptOrdersDate(const QDateTime &sent)
     return ETApplicationConfig::instance()->locale().toString(sent.toLocalTime(), QLocale::ShortFormat);
 }
 
+// A record's text, with the lines of a box it takes: its table's and those of the words around
+// it, which span the box's width (their markup counted with them).
+QString cdKeptOrdersDescribed(const QString &text, const QString &table, int tableLines, int *lines)
+{
+    constexpr qsizetype width = ETOrderRichTextBuilder::boxTextLineLength;
+    if (lines)
+        *lines = tableLines + int((text.size() - table.size() + width - 1) / width);
+    return text;
+}
+
 } // namespace
 
 QString ETCDKeptOrders::describe(const ETCDDeclarationRecord::Record &record, int *lines)
@@ -50,7 +60,7 @@ QString ETCDKeptOrders::describe(const ETCDDeclarationRecord::Record &record, in
     text += QLatin1Char(' ');
     if (record.state == ETCDDeclarationRecord::State::Sent) {
         text += tr("Bitte prüfen Sie, ob Sie eine Bestätigung per E-Mail erhalten haben.");
-        return describedIn(text, table, tableLines, lines);
+        return cdKeptOrdersDescribed(text, table, tableLines, lines);
     }
     switch (ETCDDeclarationRecord::keptCd(record)) {
     case ETCDDeclarationRecord::KeptCd::Whole:
@@ -70,16 +80,7 @@ QString ETCDKeptOrders::describe(const ETCDDeclarationRecord::Record &record, in
                    "nicht erstellen.");
         break;
     }
-    return describedIn(text, table, tableLines, lines);
-}
-
-QString ETCDKeptOrders::describedIn(const QString &text, const QString &table, int tableLines, int *lines)
-{
-    // The words around the table span the box's width, markup counted with them.
-    constexpr qsizetype width = ETOrderRichTextBuilder::boxTextLineLength;
-    if (lines)
-        *lines = tableLines + int((text.size() - table.size() + width - 1) / width);
-    return text;
+    return cdKeptOrdersDescribed(text, table, tableLines, lines);
 }
 
 QString ETCDKeptOrders::settleCaption(const ETCDDeclarationRecord::Record &record)

@@ -39,7 +39,4 @@ public:
     static void tellNotMade(const QStringList &records);
     // The customer settled the record.
     static void settle(const ETCDDeclarationRecord::Record &record);
-
-private:
-    static QString describedIn(const QString &text, const QString &table, int tableLines, int *lines);
 };
