@@ -115,8 +115,9 @@ int richTextFitLines(QStringList *lines, int room, bool *cut)
 // breaks; the first of several cells is a label; a rule stays a rule. Nothing else of the
 // markup survives. Rows beyond the bound are cut where it lies, and the cut is shown: a box
 // that lays out megabytes of text would hold the window's thread for minutes. With
-// `maxLines`, the rows are fitted into that many lines of a box (richTextFitLines).
-QString richTextRebuiltRows(const QString &keptRows, int maxLines = 0)
+// `maxLines`, the rows are fitted into that many lines of a box (richTextFitLines), and
+// `usedLines` gets how many they take there, the cut's line among them.
+QString richTextRebuiltRows(const QString &keptRows, int maxLines = 0, int *usedLines = nullptr)
 {
     const bool cut = keptRows.size() > ETOrderRichTextBuilder::maxShownRowsLength;
     QString rows = cut ? keptRows.left(ETOrderRichTextBuilder::maxShownRowsLength) : keptRows;
@@ -212,6 +213,8 @@ QString richTextRebuiltRows(const QString &keptRows, int maxLines = 0)
     }
     if (cut || linesCut)
         rebuilt += richTextWideRow(QStringLiteral("…"));
+    if (usedLines)
+        *usedLines = qBound(0, maxLines - linesLeft, maxLines) + (cut || linesCut ? 1 : 0);
     return rebuilt;
 }
 
@@ -256,9 +259,9 @@ QString ETOrderRichTextBuilder::table(const QString &rows)
     return rebuilt.isEmpty() ? QString() : richTextElement(QStringLiteral("table"), rebuilt);
 }
 
-QString ETOrderRichTextBuilder::boxTable(const QString &rows)
+QString ETOrderRichTextBuilder::boxTable(const QString &rows, int *lines)
 {
-    const QString rebuilt = richTextRebuiltRows(rows, maxBoxLines);
+    const QString rebuilt = richTextRebuiltRows(rows, maxBoxLines, lines);
     return rebuilt.isEmpty() ? QString() : richTextElement(QStringLiteral("table"), rebuilt);
 }
 

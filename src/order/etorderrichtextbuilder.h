@@ -47,10 +47,13 @@ public:
     // table() for a box: the rows are cut, and the cut shown, once they take more than
     // maxBoxLines lines, a line counting as one per boxLineLength characters (the width of a
     // value beside its label). Two such tables and their words fit a box on a screen 1000
-    // points high, buttons and all.
-    static QString boxTable(const QString &rows);
+    // points high, buttons and all. `lines` gets how many lines of a box the table takes.
+    static QString boxTable(const QString &rows, int *lines = nullptr);
     static constexpr int maxBoxLines = 18;
     static constexpr qsizetype boxLineLength = 40;
+    // Words that span a box's width, beside no label: a line counts as one per so many
+    // characters (their markup with them).
+    static constexpr qsizetype boxTextLineLength = 3 * boxLineLength / 2;
 
 private:
     QString head(const QString &title) const;

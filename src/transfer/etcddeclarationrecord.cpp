@@ -1,16 +1,16 @@
 #include "transfer/etcddeclarationrecord.h"
 
+#include "core/etfiledigest.h"
 #include "core/etfilehandler.h"
 #include "core/etlogging.h"
 #include "core/etplatformindependent.h"
 #include "core/etregularfile.h"
 #include "core/etsafefile.h"
 #include "core/etshutdown.h"
-#include "core/etthread.h"
 #include "core/etuserprogress.h"
-#include "core/etuserreport.h"
 #include "core/etxmlbounds.h"
 #include "core/etxmlhelpers.h"
+#include "items/etwindowpicturewait.h"
 #include "transfer/etcdfilesgenerator.h"
 #include "transfer/etuploadresume.h"
 
@@ -24,10 +24,13 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include <sys/stat.h>
 
@@ -95,6 +98,23 @@ QHash<QString, CdRecordOnDisk> &cdRecordsOnDisk()
 {
     static QHash<QString, CdRecordOnDisk> records;
     return records;
+}
+
+// What the last read of a record's kept files found, and the kept files as they were then:
+// while none of them changed, their bytes are what that read found.
+struct CdRecordKeptCheck
+{
+    QList<CdRecordStamp> stamps;
+    QList<qint64> sizes;
+    QList<QByteArray> digests;
+    // The first of them that is not as it was kept; empty when they are whole.
+    QString damaged;
+};
+
+QHash<QString, CdRecordKeptCheck> &cdRecordKeptChecks()
+{
+    static QHash<QString, CdRecordKeptCheck> checks;
+    return checks;
 }
 
 // An element as the canonical text of its attributes and content. The name the pool gave a
@@ -177,19 +197,23 @@ std::optional<ETCDDeclarationRecord::Record> cdRecordRead(const QString &name)
         : ETCDDeclarationRecord::State::Sent;
     record.orderNumber = root.attribute(QStringLiteral("ordernumber"));
     record.folderName = root.attribute(QStringLiteral("folder"));
+    static const QRegularExpression sha256(QStringLiteral("\\A[0-9a-f]{64}\\z"));
     for (ETXmlElement file = root.firstChildElement(QStringLiteral("file")); !file.isNull();
          file = file.nextSiblingElement(QStringLiteral("file"))) {
         record.files.append(file.text());
-        // Records written before sizes were noted have none: such a file is checked for being
-        // there and plain only.
+        // Records written before sizes and bytes were noted have none: such a file is checked
+        // for being there, plain and readable only, or for its size too.
         const QString size = file.attribute(QStringLiteral("size"));
+        const QString digest = file.attribute(QStringLiteral("sha256"));
         bool readable = true;
         record.fileSizes.append(size.isNull() ? -1 : size.toLongLong(&readable));
-        if (!readable || record.fileSizes.last() < -1) {
+        record.fileDigests.append(QByteArray::fromHex(digest.toLatin1()));
+        if (!readable || record.fileSizes.last() < -1 || (!digest.isNull() && !sha256.match(digest).hasMatch())) {
             qCWarning(lumoTransfer).noquote() << "ETCDDeclarationRecord: the record" << name
-                                              << "notes a kept file's size that cannot be read";
+                                              << "notes a kept file's size or bytes that cannot be read";
             record.files.clear();
             record.fileSizes.clear();
+            record.fileDigests.clear();
             return record;
         }
     }
@@ -203,7 +227,8 @@ std::optional<ETCDDeclarationRecord::Record> cdRecordRead(const QString &name)
         return record;
     }
     record.declaration = declaration;
-    record.damaged = !record.sent.isValid();
+    // Read whole; a date that cannot be read is told as not known, and nothing else.
+    record.damaged = false;
     return record;
 }
 
@@ -282,6 +307,8 @@ void cdRecordWrite(const ETCDDeclarationRecord::Record &record)
     for (qsizetype i = 0; i < record.files.size(); ++i) {
         QDomElement file = appendTextElement(document, root, QStringLiteral("file"), record.files.at(i));
         file.setAttribute(QStringLiteral("size"), record.fileSizes.value(i, -1));
+        if (!record.fileDigests.value(i).isEmpty())
+            file.setAttribute(QStringLiteral("sha256"), QString::fromLatin1(record.fileDigests.at(i).toHex()));
     }
 
     const QString file = ETCDDeclarationRecord::path(record.name);
@@ -296,6 +323,7 @@ void cdRecordWrite(const ETCDDeclarationRecord::Record &record)
 // The kept folder of the record goes; a link as a link.
 void cdRecordRemoveKept(const QString &name)
 {
+    cdRecordKeptChecks().remove(name);
     const QString folder = ETCDDeclarationRecord::keptFolder(name);
     if (ETFileHandler::entryKind(folder) == ETFileHandler::EntryKind::Folder)
         ETFileHandler().removeDirectoryRecursively(folder);
@@ -311,75 +339,163 @@ bool cdRecordIsInside(const QString &relative)
         && !clean.startsWith(QLatin1String("../"));
 }
 
-// The files of a CD folder as they were kept, with their sizes.
+// The files of a CD folder as they were kept, with their sizes and bytes.
 struct CdRecordKeptFiles
 {
     bool whole = false;
     QStringList names;
     QList<qint64> sizes;
+    QList<QByteArray> digests;
 };
 
 // Keeps the files of the CD folder in the kept folder: hard links where both lie on one file
-// system, copies otherwise. Stops at the first that cannot be kept, or when `stop` says so.
+// system, copies otherwise, each with its size and bytes as it lies there. Stops at the first
+// that cannot be kept, or when `stop` says so.
 CdRecordKeptFiles cdRecordKeepFiles(const QString &cdFolder, const QString &kept, const std::function<bool()> &stop)
 {
     CdRecordKeptFiles result;
-    result.whole = cdRecordPrivateFolder(ETCDDeclarationRecord::directory()) && cdRecordPrivateFolder(kept);
+    result.whole = true;
     QDirIterator it(cdFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (result.whole && it.hasNext()) {
         const QString source = it.next();
         const QString relative = QDir(cdFolder).relativeFilePath(source);
         const QString target = kept + QLatin1Char('/') + relative;
-        qint64 size = -1;
+        std::optional<ETFileDigest::Bytes> bytes;
         result.whole = !stop() && result.names.size() < ETCDDeclarationRecord::maxFiles
             && QDir().mkpath(QFileInfo(target).absolutePath()) && ETCDFilesGenerator::putEntry(source, target)
-            && ETFileHandler::entryKind(target, &size) == ETFileHandler::EntryKind::File;
+            && (bytes = ETFileDigest::ofFile(target)).has_value();
         result.names.append(relative);
-        result.sizes.append(size);
+        result.sizes.append(bytes ? bytes->size : -1);
+        result.digests.append(bytes ? bytes->sha256 : QByteArray());
     }
     return result;
 }
 
-// A plain thread for one piece of work, which polls the thread's cancel.
-class CdRecordKeepThread : public ETThread
+// Work on the files a record keeps, which may be a whole CD of pictures: on the window's
+// thread it runs away from it through the window's one wait, under a waiting box whose cancel
+// gives it up; elsewhere it runs where it is asked. False when it was given up: the work then
+// ends alone, holding nothing of the caller's.
+bool cdRecordAwayFromTheWindow(const QString &label, const std::function<void()> &work)
 {
-public:
-    explicit CdRecordKeepThread(std::function<void(const ETThread &)> work)
-        : m_work(std::move(work))
-    {
+    // The box outlives the wait, which lets go of it as it goes.
+    std::unique_ptr<ETUserProgress> box;
+    ETWindowPictureWait wait;
+    if (!wait.isInEffect()) {
+        work();
+        return true;
     }
+    box = ETUserProgress::create();
+    box->open(label, 0, 0);
+    wait.showIn(box.get(), label);
+    const bool ended = wait.run(work);
+    box->close(0);
+    return ended;
+}
 
-protected:
-    void run() override { m_work(*this); }
-
-private:
-    std::function<void(const ETThread &)> m_work;
+// A keeping of a CD folder, shared by the window and the work: given up, the work removes
+// what it kept once it ends; ended, the window takes it.
+struct CdRecordKeeping
+{
+    std::mutex mutex;
+    QString folder;
+    CdRecordKeptFiles files;
+    bool ended = false;
+    bool givenUp = false;
 };
 
-// Where the two folders lie on different file systems, keeping the files means copying a
-// whole CD of pictures: on the window's thread that runs away from it, under a waiting box
-// whose cancel gives the keeping up.
-CdRecordKeptFiles cdRecordKeep(const QString &cdFolder, const QString &kept)
+// Keeps the files of the CD folder for the record: first in a folder of the keeping's own
+// beside the records, which becomes the record's kept folder once they are all there, so that
+// a keeping given up never writes into a folder a later one uses.
+CdRecordKeptFiles cdRecordKeep(const QString &cdFolder, const QString &name)
 {
-    const bool window = ETUserReport::canShowWidgets() && QCoreApplication::instance()
-        && QThread::currentThread() == QCoreApplication::instance()->thread();
-    if (!window)
-        return cdRecordKeepFiles(cdFolder, kept, [] { return ETShutdown::exitRequested(); });
-    CdRecordKeptFiles result;
-    CdRecordKeepThread thread([&](const ETThread &self) {
-        result = cdRecordKeepFiles(cdFolder, kept, [&self] { return self.isCancelled() || ETShutdown::exitRequested(); });
-    });
-    const std::unique_ptr<ETUserProgress> box = ETUserProgress::create();
-    box->open(QCoreApplication::translate("ETCDDeclarationRecord", "Die Dateien der Bestellung werden aufbewahrt ..."),
-              0, 0);
-    box->setCancelHandler([&thread] { thread.cancel(); });
-    thread.start();
-    thread.waitProcessingEvents();
-    box->setCancelHandler({});
-    box->close(0);
-    if (thread.isCancelled())
+    if (!cdRecordPrivateFolder(ETCDDeclarationRecord::directory()))
+        return {};
+    QTemporaryDir own(ETCDDeclarationRecord::directory() + QStringLiteral("/.") + name + QStringLiteral("-XXXXXX"));
+    if (!own.isValid())
+        return {};
+    own.setAutoRemove(false);
+    const auto keeping = std::make_shared<CdRecordKeeping>();
+    keeping->folder = own.path();
+    const bool ended = cdRecordAwayFromTheWindow(
+        QCoreApplication::translate("ETCDDeclarationRecord", "Die Dateien der Bestellung werden aufbewahrt ..."),
+        [keeping, cdFolder] {
+            const CdRecordKeptFiles files = cdRecordKeepFiles(cdFolder, keeping->folder, [keeping] {
+                const std::lock_guard lock(keeping->mutex);
+                return keeping->givenUp || ETShutdown::exitRequested();
+            });
+            const std::lock_guard lock(keeping->mutex);
+            keeping->files = files;
+            keeping->ended = true;
+            if (keeping->givenUp)
+                QDir(keeping->folder).removeRecursively();
+        });
+    {
+        const std::lock_guard lock(keeping->mutex);
+        if (!ended) {
+            keeping->givenUp = true;
+            // Still at work: what it kept goes when it ends.
+            if (!keeping->ended)
+                return {};
+        }
+    }
+    CdRecordKeptFiles result = ended ? keeping->files : CdRecordKeptFiles();
+    if (!result.whole || !QDir().rename(keeping->folder, ETCDDeclarationRecord::keptFolder(name))) {
         result.whole = false;
+        QDir(keeping->folder).removeRecursively();
+    }
     return result;
+}
+
+// Reads the kept files (present and plain by their stamps) to their end: each one must be
+// readable and, where the record notes them, of its size and bytes. Nothing when the
+// customer gave the reading up.
+std::optional<bool> cdRecordKeptBytes(const ETCDDeclarationRecord::Record &record, const QList<CdRecordStamp> &stamps)
+{
+    const auto told = [&record](const QString &damaged) {
+        if (!damaged.isEmpty())
+            qWarning().noquote() << "ETCDDeclarationRecord: the kept file" << logName(damaged) << "of" << record.name
+                                 << "cannot be read or does not hold the bytes it was kept with";
+        return damaged.isEmpty();
+    };
+    const auto known = cdRecordKeptChecks().constFind(record.name);
+    if (known != cdRecordKeptChecks().cend() && known->stamps == stamps && known->sizes == record.fileSizes
+        && known->digests == record.fileDigests)
+        return told(known->damaged);
+    struct Reading
+    {
+        QStringList paths;
+        QList<qint64> sizes;
+        QList<QByteArray> digests;
+        // The first file that is not as it was kept; -1 when none.
+        qsizetype damaged = -1;
+        // Given up, the reading stops at the next file.
+        std::atomic_bool givenUp{false};
+    };
+    const auto reading = std::make_shared<Reading>();
+    for (const QString &relative : record.files)
+        reading->paths.append(ETCDDeclarationRecord::keptFolder(record.name) + QLatin1Char('/') + relative);
+    reading->sizes = record.fileSizes;
+    reading->digests = record.fileDigests;
+    const bool ended = cdRecordAwayFromTheWindow(
+        QCoreApplication::translate("ETCDDeclarationRecord", "Die aufbewahrten Dateien der Bestellung werden geprüft ..."),
+        [reading] {
+            for (qsizetype i = 0; i < reading->paths.size() && !reading->givenUp && !ETShutdown::exitRequested(); ++i) {
+                const std::optional<ETFileDigest::Bytes> bytes = ETFileDigest::ofFile(reading->paths.at(i));
+                const qint64 size = reading->sizes.value(i, -1);
+                const QByteArray digest = reading->digests.value(i);
+                if (!bytes || (size >= 0 && bytes->size != size) || (!digest.isEmpty() && bytes->sha256 != digest)) {
+                    reading->damaged = i;
+                    return;
+                }
+            }
+        });
+    if (!ended || ETShutdown::exitRequested()) {
+        reading->givenUp = true;
+        return std::nullopt;
+    }
+    const QString damaged = reading->damaged >= 0 ? record.files.value(reading->damaged) : QString();
+    cdRecordKeptChecks().insert(record.name, CdRecordKeptCheck{stamps, record.fileSizes, record.fileDigests, damaged});
+    return told(damaged);
 }
 
 } // namespace
@@ -457,14 +573,16 @@ void ETCDDeclarationRecord::noteRegistered(const QString &name, const QString &o
     record.folderName = folderName;
     record.files.clear();
     record.fileSizes.clear();
+    record.fileDigests.clear();
     cdRecordRemoveKept(name);
     if (!folderName.isEmpty() && !cdFolder.isEmpty()) {
         // The files as they went into the CD folder, so that a later CD of the order carries
         // the very files its order text names.
-        const CdRecordKeptFiles files = cdRecordKeep(cdFolder, keptFolder(name));
+        const CdRecordKeptFiles files = cdRecordKeep(cdFolder, name);
         if (files.whole && files.names.size() <= maxFiles) {
             record.files = files.names;
             record.fileSizes = files.sizes;
+            record.fileDigests = files.digests;
         } else {
             qWarning().noquote() << "ETCDDeclarationRecord: the CD folder of the registered order" << name
                                  << "cannot be kept";
@@ -498,21 +616,28 @@ ETCDDeclarationRecord::KeptCd ETCDDeclarationRecord::keptCd(const Record &record
         || !ETCDFilesGeneratorManyOrderTxt::isAcceptableFolderName(record.folderName))
         return KeptCd::None;
     const QString kept = keptFolder(record.name);
+    QList<CdRecordStamp> stamps;
     for (qsizetype i = 0; i < record.files.size(); ++i) {
         const QString &relative = record.files.at(i);
         const qint64 noted = record.fileSizes.value(i, -1);
-        qint64 size = -1;
         // Only what the program kept there itself: a name the record gives, a plain file reached
         // through real folders, as large as it was kept.
-        if (!cdRecordIsInside(relative) || ETRegularFile::placement(kept, relative) != ETRegularFile::PlainFile
-            || ETFileHandler::entryKind(kept + QLatin1Char('/') + relative, &size) != ETFileHandler::EntryKind::File
-            || (noted >= 0 && size != noted)) {
+        const std::optional<CdRecordStamp> stamp =
+            cdRecordIsInside(relative) && ETRegularFile::placement(kept, relative) == ETRegularFile::PlainFile
+            ? cdRecordStamp(kept + QLatin1Char('/') + relative)
+            : std::nullopt;
+        if (!stamp || !S_ISREG(stamp->mode) || (noted >= 0 && stamp->size != noted)) {
             qWarning().noquote() << "ETCDDeclarationRecord: the kept file" << logName(relative) << "of" << record.name
                                  << "is missing, a link or no file, or not of the size it was kept with";
             return KeptCd::Damaged;
         }
+        stamps.append(*stamp);
     }
-    return KeptCd::Whole;
+    // Then their bytes, as they were kept.
+    const std::optional<bool> whole = cdRecordKeptBytes(record, stamps);
+    if (!whole)
+        return KeptCd::Unchecked;
+    return *whole ? KeptCd::Whole : KeptCd::Damaged;
 }
 
 bool ETCDDeclarationRecord::canMakeCd(const Record &record)
@@ -538,4 +663,5 @@ void ETCDDeclarationRecord::forgetForTests()
 {
     cdRecordsOfTheRun().clear();
     cdRecordsOnDisk().clear();
+    cdRecordKeptChecks().clear();
 }

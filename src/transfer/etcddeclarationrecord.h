@@ -65,6 +65,9 @@ public:
         // Their sizes as they were kept, by the place of their names; -1 where the record
         // notes none (records of earlier versions).
         QList<qint64> fileSizes;
+        // Their SHA-256 as they were kept, by the place of their names; empty where the record
+        // notes none (records of earlier versions): such a file is checked by its size alone.
+        QList<QByteArray> fileDigests;
         // The record could not be read whole (cut short, a link, too large, not ours).
         bool damaged = false;
         // Which order it was, as match() compares it (read from the declaration once); empty
@@ -101,15 +104,17 @@ public:
     // Whether the declaration is the record's order.
     static Match match(const Record &record, const QString &declaration);
     // What the record keeps to make the CD of its registered order: nothing (another state,
-    // an answer that could not be used); its files, whole; or files of which one is missing,
-    // a link, no plain file or not of the size it was kept with. Looks at the kept files.
-    enum class KeptCd { None, Whole, Damaged };
+    // an answer that could not be used); its files, whole; files of which one is missing, a
+    // link, no plain file, unreadable or not of the size and bytes it was kept with; or files
+    // whose check the customer cancelled. Reads the kept files (on the window's thread away
+    // from it, under a waiting box), once until one of them changes.
+    enum class KeptCd { None, Whole, Damaged, Unchecked };
     static KeptCd keptCd(const Record &record);
     // Whether the record holds what it takes to make the CD of its registered order, its kept
     // files whole.
     static bool canMakeCd(const Record &record);
     // Puts the kept files of a registered order into the folder when they are whole. False
-    // when one cannot be put there.
+    // when they are not, or one cannot be put there.
     static bool putKeptFiles(const Record &record, const QString &folder);
 
     // Test-only: what the run holds goes, as at the program's end; the disk stays.

@@ -15,9 +15,19 @@ QString cdKeptOrdersDate(const QDateTime &sent)
     return ETApplicationConfig::instance()->locale().toString(sent.toLocalTime(), QLocale::ShortFormat);
 }
 
+// A record's text, with the lines of a box it takes: its table's and those of the words around
+// it, which span the box's width (their markup counted with them).
+QString cdKeptOrdersDescribed(const QString &text, const QString &table, int tableLines, int *lines)
+{
+    constexpr qsizetype width = ETOrderRichTextBuilder::boxTextLineLength;
+    if (lines)
+        *lines = tableLines + int((text.size() - table.size() + width - 1) / width);
+    return text;
+}
+
 } // namespace
 
-QString ETCDKeptOrders::describe(const ETCDDeclarationRecord::Record &record)
+QString ETCDKeptOrders::describe(const ETCDDeclarationRecord::Record &record, int *lines)
 {
     const bool dated = record.sent.isValid();
     const bool numbered = !record.orderNumber.isEmpty();
@@ -44,12 +54,13 @@ QString ETCDKeptOrders::describe(const ETCDDeclarationRecord::Record &record)
                   "angemeldet wurde, ist nicht bekannt.");
     }
     text += QLatin1Char(' ');
-    text += record.orderRows.isEmpty() ? tr("Was sie umfasste, lässt sich nicht mehr lesen.")
-                                       : tr("Sie umfasste:") + ETOrderRichTextBuilder::boxTable(record.orderRows);
+    int tableLines = 0;
+    const QString table = ETOrderRichTextBuilder::boxTable(record.orderRows, &tableLines);
+    text += record.orderRows.isEmpty() ? tr("Was sie umfasste, lässt sich nicht mehr lesen.") : tr("Sie umfasste:") + table;
     text += QLatin1Char(' ');
     if (record.state == ETCDDeclarationRecord::State::Sent) {
         text += tr("Bitte prüfen Sie, ob Sie eine Bestätigung per E-Mail erhalten haben.");
-        return text;
+        return cdKeptOrdersDescribed(text, table, tableLines, lines);
     }
     switch (ETCDDeclarationRecord::keptCd(record)) {
     case ETCDDeclarationRecord::KeptCd::Whole:
@@ -60,12 +71,16 @@ QString ETCDKeptOrders::describe(const ETCDDeclarationRecord::Record &record)
         text += tr("Die Dateien, die das Programm für sie aufbewahrt hat, sind nicht mehr vollständig: aus ihnen lässt "
                    "sich ihre CD nicht mehr erstellen.");
         break;
+    case ETCDDeclarationRecord::KeptCd::Unchecked:
+        text += tr("Die Prüfung der Dateien, die das Programm für sie aufbewahrt hat, wurde abgebrochen: ob sich aus "
+                   "ihnen ihre CD erstellen lässt, ist nicht bekannt.");
+        break;
     case ETCDDeclarationRecord::KeptCd::None:
         text += tr("Die Antwort des Servers auf ihre Anmeldung lässt sich nicht verwenden: das Programm kann ihre CD "
                    "nicht erstellen.");
         break;
     }
-    return text;
+    return cdKeptOrdersDescribed(text, table, tableLines, lines);
 }
 
 QString ETCDKeptOrders::settleCaption(const ETCDDeclarationRecord::Record &record)
@@ -88,8 +103,9 @@ ETCDOrderContent::Plan ETCDKeptOrders::beforeRegistering(int keyAccount, const Q
     // The server holds this very order already: its CD is made from what was kept, and nothing
     // is sent.
     for (auto it = records.crbegin(); it != records.crend(); ++it) {
-        if (ETCDDeclarationRecord::canMakeCd(*it)
-            && ETCDDeclarationRecord::match(*it, declaration) == ETCDDeclarationRecord::Match::Same) {
+        // Its kept files are read only where it is the same order.
+        if (ETCDDeclarationRecord::match(*it, declaration) == ETCDDeclarationRecord::Match::Same
+            && ETCDDeclarationRecord::canMakeCd(*it)) {
             plan.kind = ETCDOrderContent::Plan::UseKept;
             plan.keptRecord = it->name;
             return plan;

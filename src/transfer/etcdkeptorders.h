@@ -26,8 +26,9 @@ public:
     // sent again on his word).
     static ETCDOrderContent::Plan beforeRegistering(int keyAccount, const QString &declaration,
                                                     const QString &orderRows, QStringList *replaced);
-    // What a record tells of its order, with its data as text (rich text).
-    static QString describe(const ETCDDeclarationRecord::Record &record);
+    // What a record tells of its order, with its data as text (rich text); `lines` gets how
+    // many lines of a box it takes (ETOrderRichTextBuilder::boxTable).
+    static QString describe(const ETCDDeclarationRecord::Record &record, int *lines = nullptr);
     // The answer that settles the record: the confirmation came, or the registered order is
     // given up.
     static QString settleCaption(const ETCDDeclarationRecord::Record &record);

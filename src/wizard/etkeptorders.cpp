@@ -173,7 +173,29 @@ QList<ETCDDeclarationRecord::Record> ETKeptOrders::basketCdRecords()
     return records;
 }
 
+QList<ETCDDeclarationRecord::Record> ETKeptOrders::fittingCdRecords(const QList<ETCDDeclarationRecord::Record> &records)
+{
+    QList<ETCDDeclarationRecord::Record> shown;
+    int used = 0;
+    for (const ETCDDeclarationRecord::Record &record : records) {
+        int taken = 0;
+        ETCDKeptOrders::describe(record, &taken);
+        // At least the first: one record's words and rows fit a box on their own.
+        if (!shown.isEmpty() && used + taken > maxQuitBoxLines)
+            break;
+        used += taken;
+        shown.append(record);
+    }
+    return shown;
+}
+
 QString ETKeptOrders::mayHaveArrived()
+{
+    const QList<ETCDDeclarationRecord::Record> records = basketCdRecords();
+    return mayHaveArrived(fittingCdRecords(records), records.size());
+}
+
+QString ETKeptOrders::mayHaveArrived(const QList<ETCDDeclarationRecord::Record> &shown, qsizetype all)
 {
     QString text;
     QList<ETUploadResume::Inspection> orders = ETUploadResume::inspectAll();
@@ -187,9 +209,17 @@ QString ETKeptOrders::mayHaveArrived()
                     .arg(ETOrderRichTextBuilder::table(rows(orders)));
     }
     // Each CD order of the basket's key accounts as its record tells it, never as the basket
-    // holds it now.
-    for (const ETCDDeclarationRecord::Record &record : basketCdRecords())
+    // holds it now; those that do not fit the box wait for the next one.
+    for (const ETCDDeclarationRecord::Record &record : shown)
         text += ETCDKeptOrders::describe(record) + QStringLiteral("<p>");
+    const qsizetype more = all - shown.size();
+    if (more == 1)
+        text += tr("… und eine weitere CD-Bestellung, die das Programm aufbewahrt: es nennt sie, wenn Sie die hier "
+                   "genannten verwerfen, und beim nächsten Start.<p>");
+    else if (more > 1)
+        text += tr("… und %1 weitere CD-Bestellungen, die das Programm aufbewahrt: es nennt sie, wenn Sie die hier "
+                   "genannten verwerfen, und beim nächsten Start.<p>")
+                    .arg(more);
     return text;
 }
 
@@ -199,16 +229,18 @@ bool ETKeptOrders::askQuit()
     for (;;) {
         const QList<ETCDDeclarationRecord::Record> records = basketCdRecords();
         if (records.isEmpty())
-            return requester->askQuitWithFilledBasket(mayHaveArrived());
-        // The records shown may be settled here; the box comes again without them.
-        const bool registered = std::any_of(records.cbegin(), records.cend(), [](const ETCDDeclarationRecord::Record &record) {
+            return requester->askQuitWithFilledBasket(mayHaveArrived({}, 0));
+        // The records shown may be settled here, and only they; the box comes again without
+        // them.
+        const QList<ETCDDeclarationRecord::Record> shown = fittingCdRecords(records);
+        const bool registered = std::any_of(shown.cbegin(), shown.cend(), [](const ETCDDeclarationRecord::Record &record) {
             return record.state == ETCDDeclarationRecord::State::Registered;
         });
         const int answer = requester->askQuitWithFilledBasket(
-            mayHaveArrived(), registered ? tr("Verwerfen") : ETCDKeptOrders::settleCaption(records.first()));
+            mayHaveArrived(shown, records.size()), registered ? tr("Verwerfen") : ETCDKeptOrders::settleCaption(shown.first()));
         if (answer != ETRequesterController::Yes)
             return answer == ETRequesterController::Ok;
-        for (const ETCDDeclarationRecord::Record &record : records)
+        for (const ETCDDeclarationRecord::Record &record : shown)
             ETCDKeptOrders::settle(record);
     }
 }

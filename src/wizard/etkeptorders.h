@@ -1,5 +1,6 @@
 #pragma once
 
+#include "order/etorderrichtextbuilder.h"
 #include "transfer/etcddeclarationrecord.h"
 #include "transfer/etuploadresume.h"
 
@@ -41,9 +42,19 @@ public:
     // quits. The CD orders it names may be settled there.
     static bool askQuit();
 
+    // The lines of a box (ETOrderRichTextBuilder::boxTable) the CD records in the box before
+    // the program ends take at the most: with the box's other words and its buttons, a
+    // screen 1000 points high holds them.
+    static constexpr int maxQuitBoxLines = 2 * ETOrderRichTextBuilder::maxBoxLines + 2;
+
 private:
     // The CD records of the key accounts with an order in the basket.
     static QList<ETCDDeclarationRecord::Record> basketCdRecords();
+    // Of the records, those the box before the program ends names: in their order, as many as
+    // fit its lines, the first always.
+    static QList<ETCDDeclarationRecord::Record> fittingCdRecords(const QList<ETCDDeclarationRecord::Record> &records);
+    // The box's words on what may have reached the server, naming the records shown of `all`.
+    static QString mayHaveArrived(const QList<ETCDDeclarationRecord::Record> &shown, qsizetype all);
     // Why a kept order cannot be resumed in this run, and what is known of its finish.
     static QString setAsideText(const ETUploadResume::Inspection &order);
     static QString finishNote(ETUploadResume::Finish finish);

@@ -1,11 +1,13 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "filetreeutil.h"
+#include "unprivilegedcase.h"
 
 #include "order/etorderrichtextbuilder.h"
 #include "transfer/etcddeclarationrecord.h"
 #include "transfer/etcdkeptorders.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -67,7 +69,8 @@ private slots:
     void registeredOrderKeepsItsFiles();
     void keptFilesAreTakenAsWritten_data();
     void keptFilesAreTakenAsWritten();
-    void recordWithoutSizesStillMakesItsCd();
+    void recordStillMakesItsCdAsFarAsItNotes_data();
+    void recordStillMakesItsCdAsFarAsItNotes();
     void recordChangedOnTheDiskIsReadAgain();
 };
 
@@ -343,6 +346,9 @@ void TestCDDeclarationRecord::keptFilesAreTakenAsWritten_data()
     QTest::newRow("a kept file is missing") << "missing";
     QTest::newRow("a kept file is cut short") << "truncated";
     QTest::newRow("a kept file is another of another size") << "replaced";
+    QTest::newRow("a kept file holds other bytes of its size") << "other bytes";
+    QTest::newRow("a kept file cannot be read") << "unreadable";
+    QTest::newRow("a kept file is a folder") << "folder";
     QTest::newRow("the record names a file outside") << "outside";
     QTest::newRow("the kept folder is a link") << "folder link";
 }
@@ -352,6 +358,9 @@ void TestCDDeclarationRecord::keptFilesAreTakenAsWritten()
     // Of its own folder the program takes only the plain files the record names: nothing a
     // link leads to, nothing outside.
     QFETCH(QString, change);
+    // The administrator reads a file of mode 000.
+    if (change == QLatin1String("unreadable"))
+        LUMO_RUN_UNPRIVILEGED();
     QTemporaryDir cd;
     QTemporaryDir outside;
     const QString secret = outside.filePath(QStringLiteral("secret.jpg"));
@@ -369,6 +378,15 @@ void TestCDDeclarationRecord::keptFilesAreTakenAsWritten()
     } else if (change == QLatin1String("replaced")) {
         QVERIFY(QFile::remove(kept + QStringLiteral("/I.jpg")));
         QVERIFY(LumoTest::writeFile(kept + QStringLiteral("/I.jpg"), "a longer print"));
+    } else if (change == QLatin1String("other bytes")) {
+        QVERIFY(QFile::remove(kept + QStringLiteral("/I.jpg")));
+        QVERIFY(LumoTest::writeFile(kept + QStringLiteral("/I.jpg"), "other"));
+    } else if (change == QLatin1String("unreadable")) {
+        QVERIFY(QFile::setPermissions(kept + QStringLiteral("/I.jpg"), QFile::Permissions()));
+    } else if (change == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(kept + QStringLiteral("/I.jpg")));
+        QVERIFY(QDir(kept).mkdir(QStringLiteral("I.jpg")));
+        QVERIFY(LumoTest::writeFile(kept + QStringLiteral("/I.jpg/x"), "print"));
     } else if (change == QLatin1String("outside")) {
         const QString path = ETCDDeclarationRecord::path(name);
         QVERIFY(LumoTest::writeFile(
@@ -382,10 +400,14 @@ void TestCDDeclarationRecord::keptFilesAreTakenAsWritten()
     const std::optional<ETCDDeclarationRecord::Record> record = ETCDDeclarationRecord::record(name);
     QVERIFY(record);
     QTemporaryDir target;
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is missing, a link or no file")));
+    const QRegularExpression told(QStringLiteral("is missing, a link or no file|cannot be read or does not hold"));
+    QTest::ignoreMessage(QtWarningMsg, told);
     QCOMPARE(ETCDDeclarationRecord::keptCd(*record), ETCDDeclarationRecord::KeptCd::Damaged);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is missing, a link or no file")));
+    QTest::ignoreMessage(QtWarningMsg, told);
     QVERIFY(!ETCDDeclarationRecord::putKeptFiles(*record, target.path()));
+    QTest::ignoreMessage(QtWarningMsg, told);
+    const QString text = ETCDKeptOrders::describe(*record);
+    QVERIFY2(text.contains(QStringLiteral("nicht mehr vollständig")), qPrintable(text));
     for (const QString &entry : FileTree::entries(target.path()))
         QVERIFY2(FileTree::read(target.filePath(entry)) != "not for the CD", qPrintable(entry));
     // Settled, the link goes as a link.
@@ -394,21 +416,44 @@ void TestCDDeclarationRecord::keptFilesAreTakenAsWritten()
     QCOMPARE(FileTree::read(secret), QByteArray("not for the CD"));
 }
 
-// A record of a build that noted no sizes: its files are checked for being there and plain.
-void TestCDDeclarationRecord::recordWithoutSizesStillMakesItsCd()
+void TestCDDeclarationRecord::recordStillMakesItsCdAsFarAsItNotes_data()
 {
+    // What is taken out of the record as the registration wrote it.
+    QTest::addColumn<QString>("without");
+    QTest::newRow("of a build that noted no sizes") << " size=\"[0-9]+\"| sha256=\"[0-9a-f]+\"";
+    QTest::newRow("of a build that noted no bytes") << " sha256=\"[0-9a-f]+\"";
+    QTest::newRow("without a readable date") << " sent=\"[^\"]*\"";
+}
+
+// A record without what earlier builds did not note (the sizes, the bytes of its kept files),
+// or whose date cannot be read, still makes its CD from its kept files: its files are checked
+// as far as it notes them, and it is told as far as it can be read.
+void TestCDDeclarationRecord::recordStillMakesItsCdAsFarAsItNotes()
+{
+    QFETCH(QString, without);
     QTemporaryDir cd;
     const QString name = cdRecordRegistered(cd);
     QVERIFY(!name.isEmpty());
     const QString path = ETCDDeclarationRecord::path(name);
-    QByteArray bytes = FileTree::read(path);
-    QVERIFY(bytes.contains("<file size=\"5\">I.jpg</file>"));
-    static const QRegularExpression size(QStringLiteral(" size=\"[0-9]+\""));
-    QVERIFY(LumoTest::writeFile(path, QString::fromUtf8(bytes).remove(size).toUtf8()));
+    const QByteArray bytes = FileTree::read(path);
+    // The print's size and bytes as the registration noted them.
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash("print", QCryptographicHash::Sha256).toHex());
+    for (const QString &noted : {QStringLiteral("size=\"5\""), QStringLiteral("sha256=\"%1\"").arg(digest)})
+        QVERIFY2(QString::fromUtf8(bytes).contains(QRegularExpression(QStringLiteral("<file [^>]*%1[^>]*>I.jpg</file>").arg(noted))),
+                 bytes.constData());
+    QVERIFY(LumoTest::writeFile(path, QString::fromUtf8(bytes).remove(QRegularExpression(without)).toUtf8()));
     const std::optional<ETCDDeclarationRecord::Record> record = ETCDDeclarationRecord::record(name);
     QVERIFY(record);
-    QCOMPARE(record->fileSizes, (QList<qint64>{-1, -1}));
+    QCOMPARE(record->fileSizes.contains(-1), without.contains(QStringLiteral("size")));
+    QCOMPARE(record->fileDigests.contains(QByteArray()), without.contains(QStringLiteral("sha256")));
+    QCOMPARE(record->sent.isValid(), !without.contains(QStringLiteral("sent")));
     QVERIFY(ETCDDeclarationRecord::canMakeCd(*record));
+    const QString told = ETCDKeptOrders::describe(*record);
+    QVERIFY2(told.contains(QStringLiteral("ohne die Bestellung noch einmal anzumelden"))
+                 && !told.contains(QStringLiteral("lässt sich nicht verwenden")),
+             qPrintable(told));
+    QCOMPARE(told.contains(QStringLiteral("Wann sie angemeldet wurde, ist nicht bekannt.")),
+             !record->sent.isValid());
     QTemporaryDir target;
     QVERIFY(ETCDDeclarationRecord::putKeptFiles(*record, target.path()));
     QCOMPARE(FileTree::read(target.filePath(QStringLiteral("I.jpg"))), QByteArray("print"));

@@ -4,6 +4,7 @@
 #include "lumotestutil.h"
 #include "filetreeutil.h"
 #include "isoimagereader.h"
+#include "unprivilegedcase.h"
 
 #include "orderroadhelpers.h"
 #include "signedonwizardfactory.h"
@@ -31,6 +32,7 @@
 #include "platform/recorder/etrecorder.h"
 #include "transfer/etcdburner.h"
 #include "transfer/etcddeclarationrecord.h"
+#include "transfer/etcdkeptorders.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
@@ -48,6 +50,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -128,6 +131,8 @@ private slots:
     void registeredOrderIsToldAndItsCdMadeLater();
     void damagedKeptFilesAreToldAndAsked_data();
     void damagedKeptFilesAreToldAndAsked();
+    void quitBoxWithManyRecordsFitsTheScreen();
+    void keptFilesAreReadBehindTheWindowsWait();
     void storeCdReachesNoServer();
     void burnFailsThenSucceedsOnRetry();
     void fullDiskIsToldOnce_data();
@@ -898,6 +903,11 @@ void TestCDWizard::damagedKeptFilesAreToldAndAsked_data()
     QTest::newRow("replaced by a link, registered anew") << "link" << int(ETRequesterController::Yes);
     QTest::newRow("removed, not registered") << "removed" << int(ETRequesterController::No);
     QTest::newRow("removed, settled") << "removed" << int(ETRequesterController::Ok);
+    QTest::newRow("other bytes of its size, registered anew") << "other bytes" << int(ETRequesterController::Yes);
+    QTest::newRow("other bytes of its size, not registered") << "other bytes" << int(ETRequesterController::No);
+    QTest::newRow("unreadable, registered anew") << "unreadable" << int(ETRequesterController::Yes);
+    QTest::newRow("its record without a date, removed, registered anew")
+        << "removed, no date" << int(ETRequesterController::Yes);
 }
 
 // The server registered the CD order and its CD was not made; then a picture kept with it was
@@ -910,6 +920,9 @@ void TestCDWizard::damagedKeptFilesAreToldAndAsked()
         QSKIP("xorriso is not installed (scripts/setup installs it): the image cannot be read back");
     QFETCH(QString, damage);
     QFETCH(int, word);
+    // The administrator reads a file of mode 000.
+    if (damage == QLatin1String("unreadable"))
+        LUMO_RUN_UNPRIVILEGED();
     const QString image = m_out.filePath(QStringLiteral("beschaedigt.iso"));
     QFile::remove(image);
     // The file dialog is cancelled: registered, the CD not made.
@@ -935,8 +948,23 @@ void TestCDWizard::damagedKeptFilesAreToldAndAsked()
     }
     QVERIFY(QFileInfo(picture).isFile());
     const QByteArray bytes = FileTree::read(picture);
-    QVERIFY(QFile::remove(picture));
-    if (damage == QLatin1String("truncated")) {
+    // Another picture of the same size, which the lab would print in the customer's place.
+    QByteArray foreign = bytes;
+    std::reverse(foreign.begin(), foreign.end());
+    QVERIFY(foreign != bytes);
+    if (damage == QLatin1String("unreadable"))
+        QVERIFY(QFile::setPermissions(picture, QFile::Permissions()));
+    else
+        QVERIFY(QFile::remove(picture));
+    if (damage == QLatin1String("other bytes")) {
+        QVERIFY(LumoTest::writeFile(picture, foreign));
+    } else if (damage == QLatin1String("removed, no date")) {
+        // As the next start reads it.
+        const QString record = ETCDDeclarationRecord::path(kept.first().name);
+        QVERIFY(LumoTest::writeFile(
+            record, QString::fromUtf8(FileTree::read(record)).remove(QRegularExpression(QStringLiteral(" sent=\"[^\"]*\""))).toUtf8()));
+        ETCDDeclarationRecord::forgetForTests();
+    } else if (damage == QLatin1String("truncated")) {
         QVERIFY(LumoTest::writeFile(picture, bytes.left(bytes.size() / 2)));
     } else if (damage == QLatin1String("link")) {
         const QString elsewhere = m_out.filePath(QStringLiteral("anderswo.jpg"));
@@ -962,8 +990,12 @@ void TestCDWizard::damagedKeptFilesAreToldAndAsked()
                  && asked.contains(QStringLiteral("nicht mehr vollständig"))
                  && asked.contains(QStringLiteral("dieselbe"))
                  && asked.section(QStringLiteral("dieselbe"), 1).contains(QStringLiteral("Nr. %1").arg(number))
-                 && !asked.contains(QStringLiteral("ohne die Bestellung noch einmal anzumelden")),
+                 && !asked.contains(QStringLiteral("ohne die Bestellung noch einmal anzumelden"))
+                 && !asked.contains(QStringLiteral("lässt sich nicht verwenden")),
              qPrintable(asked));
+    // What is not known of it is said, and nothing else.
+    QCOMPARE(asked.contains(QStringLiteral("Wann sie angemeldet wurde, ist nicht bekannt.")),
+             damage.endsWith(QLatin1String("no date")));
     for (const ETRequesterController::Box &box : boxes)
         QVERIFY2(!box.text.contains(QStringLiteral("Schreibfehler")), qPrintable(box.text));
 
@@ -986,7 +1018,138 @@ void TestCDWizard::damagedKeptFilesAreToldAndAsked()
         QVERIFY(folders.first() != kept.first().folderName);
         QVERIFY(!FileTree::read(extracted + QLatin1Char('/') + folders.first() + QStringLiteral("/order.txt"))
                      .contains("ORDERID=" + number.toLatin1()));
+        // The CD carries the picture as it was prepared now, never the other bytes.
+        QList<QByteArray> onCd;
+        for (const QString &file : QDir(extracted + QLatin1Char('/') + folders.first()).entryList(QDir::Files))
+            onCd << FileTree::read(extracted + QLatin1Char('/') + folders.first() + QLatin1Char('/') + file);
+        QVERIFY(onCd.contains(bytes));
+        QVERIFY(!onCd.contains(foreign));
     }
+}
+
+// The box before the program ends names each CD record of the basket's key accounts: many of
+// them, some of a thousand products, leave it within the screen, its buttons on it. What does
+// not fit waits for the next box, and "Verwerfen" settles only the records its box named.
+void TestCDWizard::quitBoxWithManyRecordsFitsTheScreen()
+{
+    const QString address = QStringLiteral("<tr><td><b>Rechnungsadresse:</b></td><td>Frau Erika Muster<br>Domplatz "
+                                           "1<br>50667 Köln</td></tr><tr><td colspan=\"2\"><hr></td></tr>");
+    for (int i = 0; i < 12; ++i) {
+        const QString products = i % 5 == 4 ? QStringLiteral("1 x 10x15<br>").repeated(1000) : QString();
+        const QString rows = QStringLiteral("<tr><td><b>Bestellte Produkte:</b></td><td>%1 x 13x18<br>%2</td></tr>")
+                                 .arg(100 + i)
+                                 .arg(products)
+            + address;
+        const QString name = ETCDDeclarationRecord::noteGoingOut(cdPrintKeyAccount, QString(), rows);
+        if (i % 2)
+            ETCDDeclarationRecord::noteRegistered(name, QString::number(200 + i), QString(), QString());
+    }
+    // Which records a text names, by the count of their first product.
+    static const QRegularExpression count(QStringLiteral("(1[0-9][0-9]) x 13x18"));
+    const auto named = [](const QString &text) {
+        QSet<QString> counts;
+        for (auto it = count.globalMatch(text); it.hasNext();)
+            counts.insert(it.next().captured(1));
+        return counts;
+    };
+    const auto kept = [&named] {
+        QSet<QString> counts;
+        for (const ETCDDeclarationRecord::Record &record : ETCDDeclarationRecord::records(cdPrintKeyAccount))
+            counts += named(record.orderRows);
+        return counts;
+    };
+    QCOMPARE(kept().size(), 12);
+    int boxes = 0;
+    while (!kept().isEmpty() && boxes < 12) {
+        const QSet<QString> before = kept();
+        ETRequesterController::clearRecordedBoxes();
+        ETRequesterController::queueAnswer(ETRequesterController::Yes);
+        ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+        QVERIFY(!ETKeptOrders::askQuit());
+        const QList<ETRequesterController::Box> asked = ETRequesterController::recordedBoxes();
+        QCOMPARE(asked.size(), 2);
+        for (const ETRequesterController::Box &box : asked) {
+            QMessageBox shown(QMessageBox::Question, box.title, box.text,
+                              QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes);
+            shown.button(QMessageBox::Ok)->setText(QStringLiteral("Beenden"));
+            shown.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+            shown.button(QMessageBox::Yes)->setText(QStringLiteral("Verwerfen"));
+            // The box takes its size as it is shown.
+            shown.show();
+            QVERIFY2(shown.width() <= 1600 && shown.height() <= 1000,
+                     qPrintable(QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height())));
+        }
+        // The records the first box named went, and only they; the others were counted there.
+        const QSet<QString> told = named(asked.first().text);
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(before - kept(), told);
+        if (told.size() < before.size())
+            QVERIFY2(asked.first().text.contains(QStringLiteral("… und %1 weitere CD-Bestellung").arg(before.size() - told.size()))
+                         || (before.size() - told.size() == 1
+                             && asked.first().text.contains(QStringLiteral("… und eine weitere CD-Bestellung"))),
+                     qPrintable(asked.first().text));
+        ++boxes;
+    }
+    QVERIFY(kept().isEmpty());
+    // One box could not hold them all.
+    QVERIFY2(boxes > 1, qPrintable(QString::number(boxes)));
+}
+
+// The files of a registered order's CD folder are kept, and read for their check, through the
+// window's one wait, which shows its box meanwhile: a whole CD of pictures never holds the
+// window. A check the customer cancels tells that it is not known whether the CD can be made
+// from them; one that ended holds until a kept file changes.
+void TestCDWizard::keptFilesAreReadBehindTheWindowsWait()
+{
+    QTemporaryDir cd;
+    QVERIFY(LumoTest::writeFile(cd.filePath(QStringLiteral("order.txt")), "[ORDER]\r\nORDERID=100002\r\n"));
+    QVERIFY(LumoTest::writeFile(cd.filePath(QStringLiteral("I.jpg")), QByteArray(1024 * 1024, 'p')));
+    ETRequesterController::setBatchMode(false);
+    const auto batch = qScopeGuard([] { ETRequesterController::setBatchMode(true); });
+    QStringList shown;
+    // The box's label, which the box shortens to its width.
+    const auto label = [](QProgressDialog *dialog) {
+        return dialog->toolTip().isEmpty() ? dialog->labelText() : dialog->toolTip();
+    };
+    const QString name = ETCDDeclarationRecord::noteGoingOut(cdPrintKeyAccount, QString(), QString());
+    {
+        const WaitingDialogShown keeping([&](QProgressDialog *dialog) { shown << label(dialog); });
+        ETCDDeclarationRecord::noteRegistered(name, QStringLiteral("100002"), QStringLiteral("LU1_100002"), cd.path());
+    }
+    QCOMPARE(shown, QStringList{QStringLiteral("Die Dateien der Bestellung werden aufbewahrt ...")});
+    const std::optional<ETCDDeclarationRecord::Record> record = ETCDDeclarationRecord::record(name);
+    QVERIFY(record);
+    QCOMPARE(record->files.size(), 2);
+
+    const QString checking = QStringLiteral("Die aufbewahrten Dateien der Bestellung werden geprüft ...");
+    shown.clear();
+    {
+        const WaitingDialogShown cancelled([&](QProgressDialog *dialog) {
+            shown << label(dialog);
+            dialog->cancel();
+        });
+        const QString told = ETCDKeptOrders::describe(*record);
+        QVERIFY2(told.contains(QStringLiteral("Die Prüfung der Dateien, die das Programm für sie aufbewahrt hat, wurde "
+                                              "abgebrochen")),
+                 qPrintable(told));
+    }
+    QCOMPARE(shown, QStringList{checking});
+    const auto checked = [&] {
+        shown.clear();
+        const WaitingDialogShown reading([&](QProgressDialog *dialog) { shown << label(dialog); });
+        return ETCDDeclarationRecord::keptCd(*record);
+    };
+    QCOMPARE(checked(), ETCDDeclarationRecord::KeptCd::Whole);
+    QCOMPARE(shown, QStringList{checking});
+    // Read once while nothing changed.
+    QCOMPARE(checked(), ETCDDeclarationRecord::KeptCd::Whole);
+    QCOMPARE(shown, QStringList());
+    // Written anew with the same bytes, the file is read again.
+    const QString picture = ETCDDeclarationRecord::keptFolder(name) + QStringLiteral("/I.jpg");
+    QVERIFY(QFile::remove(picture));
+    QVERIFY(LumoTest::writeFile(picture, QByteArray(1024 * 1024, 'p')));
+    QCOMPARE(checked(), ETCDDeclarationRecord::KeptCd::Whole);
+    QCOMPARE(shown, QStringList{checking});
 }
 
 void TestCDWizard::storeCdReachesNoServer()
