@@ -1,5 +1,6 @@
 #include "core/etfolderjournal.h"
 
+#include "core/etfiledigest.h"
 #include "core/etnamealias.h"
 #include "core/etsafefile.h"
 #include "core/etuserreport.h"
@@ -1154,27 +1155,14 @@ bool ETFolderJournal::contentOf(int handle, const QString &path, const FileId &f
         return false;
     ++folderJournalFilesRead;
     struct stat found {};
-    bool read = ::fstat(readable, &found) == 0 && S_ISREG(found.st_mode)
-        && fileOfStat(found).sameInode(file);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray block(64 * 1024, Qt::Uninitialized);
-    qint64 at = 0;
-    while (read) {
-        const ssize_t n = ::pread(readable, block.data(), size_t(block.size()), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            read = false;
-        if (n <= 0)
-            break;
-        hash.addData(QByteArrayView(block.constData(), n));
-        at += n;
-    }
+    std::optional<ETFileDigest::Bytes> bytes;
+    if (::fstat(readable, &found) == 0 && S_ISREG(found.st_mode) && fileOfStat(found).sameInode(file))
+        bytes = ETFileDigest::ofDescriptor(readable);
     ::close(readable);
-    if (!read)
+    if (!bytes)
         return false;
-    *size = at;
-    *digest = hash.result();
+    *size = bytes->size;
+    *digest = bytes->sha256;
     return true;
 }
 
