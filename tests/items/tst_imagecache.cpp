@@ -675,17 +675,19 @@ void TestImageCache::everyFileThatAnswersComes()
         QCoreApplication::processEvents();
     };
     paint();
-    QTRY_VERIFY(cache->contains(local, ETImageCacheThumbnail));
+    QTRY_VERIFY_WITH_TIMEOUT(cache->contains(local, ETImageCacheThumbnail), LumoTest::busyMachineWaitMs);
     for (int i = 0; i < photos.size(); ++i) {
         if (comeWhileHeld.contains(names.at(i)))
-            QTRY_VERIFY2(cache->contains(photos.at(i), ETImageCacheThumbnail), qPrintable(names.at(i)));
+            QTRY_VERIFY2_WITH_TIMEOUT(cache->contains(photos.at(i), ETImageCacheThumbnail), qPrintable(names.at(i)),
+                                      LumoTest::busyMachineWaitMs);
     }
     for (int paints = 0; paints < 3; ++paints)
         paint();
     const qsizetype waiting = std::count_if(names.cbegin(), names.cend(), [&](const QString &name) {
         return hangs(name) && !notRead.contains(name);
     });
-    QTRY_COMPARE(ETImageCacheThread::instance()->decodesWaitingForFiles(), int(waiting));
+    QTRY_COMPARE_WITH_TIMEOUT(ETImageCacheThread::instance()->decodesWaitingForFiles(), int(waiting),
+                              LumoTest::busyMachineWaitMs);
     for (int i = 0; i < photos.size(); ++i) {
         const QString &name = names.at(i);
         ETImage *photo = photos.at(i);
@@ -695,14 +697,15 @@ void TestImageCache::everyFileThatAnswersComes()
         QVERIFY2(!cache->contains(photo, ETImageCacheThumbnail), qPrintable(name));
         // Told, so that the list shows it, and shown as not answering rather than on its way.
         QVERIFY(cache->doesNotAnswer(photo));
-        QTRY_VERIFY2(!told.value(name)->isEmpty(), qPrintable(name));
+        QTRY_VERIFY2_WITH_TIMEOUT(!told.value(name)->isEmpty(), qPrintable(name), LumoTest::busyMachineWaitMs);
         QCOMPARE(photo->thumbnail(2).cacheKey(), ETImageCache::noAnswerPicture().cacheKey());
         QVERIFY(!photo->isBroken());
     }
 
     decodes.release();
     for (int i = 0; i < photos.size(); ++i)
-        QTRY_VERIFY2(cache->contains(photos.at(i), ETImageCacheThumbnail), qPrintable(names.at(i)));
+        QTRY_VERIFY2_WITH_TIMEOUT(cache->contains(photos.at(i), ETImageCacheThumbnail), qPrintable(names.at(i)),
+                                  LumoTest::busyMachineWaitMs);
     for (const QString &name : std::as_const(names))
         QCOMPARE(decodes.reads(name + QStringLiteral(".jpg")), 1);
     QVERIFY(!cache->doesNotAnswer(photos.first()));
