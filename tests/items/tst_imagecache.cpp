@@ -644,8 +644,8 @@ void TestImageCache::everyFileThatAnswersComes()
     QFETCH(int, everyHangs);
     QFETCH(QStringList, comeWhileHeld);
     QFETCH(QStringList, notRead);
-    // One lane, so that nothing comes but for the reads that wait moving aside; a patience no
-    // read of these small files takes.
+    // One lane, so that nothing comes but for the reads that wait moving aside, after a short
+    // patience.
     const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{1, 300, mostWaiting});
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("share")));
     QStringList names;
@@ -664,6 +664,10 @@ void TestImageCache::everyFileThatAnswersComes()
         return name.startsWith(QLatin1Char('h')) && name.mid(1).toInt() % everyHangs == 1 % everyHangs;
     };
     HeldDecodes decodes([&hangs](const QString &path) { return hangs(QFileInfo(path).baseName()); });
+    // The reads that wait for their files are those held here: on a busy machine the look at a
+    // thread may take a read that answers, slowed down, for one that waits.
+    ETImageCacheThread::setWaitLookForTests([&decodes](const QString &path) { return decodes.holds(path); });
+    const auto lookAtThreads = qScopeGuard([] { ETImageCacheThread::setWaitLookForTests({}); });
     QHash<QString, std::shared_ptr<QSignalSpy>> told;
     for (ETImage *photo : photos)
         told.insert(photo->fileInfo().baseName(), std::make_shared<QSignalSpy>(photo, &ETImage::imageDataChanged));
