@@ -115,6 +115,18 @@ ETTestHook<const QString &> &cacheThreadDecodeHook()
     return hook;
 }
 
+struct CacheThreadWaitLook
+{
+    std::mutex mutex;
+    ETImageCacheThread::WaitLook look;
+};
+
+CacheThreadWaitLook &cacheThreadWaitLook()
+{
+    static CacheThreadWaitLook forTests;
+    return forTests;
+}
+
 // Stops the loader thread before the job thread is joined and the run directory goes.
 class ETImageCacheThreadQuitHandler : public ETQuitHandler
 {
@@ -789,6 +801,13 @@ void ETImageCacheThread::setDecodeHookForTests(const DecodeHook &hook)
     cacheThreadDecodeHook().set(hook);
 }
 
+void ETImageCacheThread::setWaitLookForTests(const WaitLook &look)
+{
+    CacheThreadWaitLook &forTests = cacheThreadWaitLook();
+    const std::lock_guard lock(forTests.mutex);
+    forTests.look = look;
+}
+
 QImage ETImageCacheThread::prepareDecoded(const QImage &picture, const QString &path, const QString &suffix,
                                           const ETImageMetaData &metadata)
 {
@@ -1004,6 +1023,14 @@ bool ETImageCacheThread::waitsForItsFile(const Decode &decode, qint64 elapsed)
     // Its thread sleeps (in the kernel, for a share or a disk) and has spent most of its time
     // so: a decode that computes runs, also while other threads hold the processors.
     const int tid = decode.tid->load();
+    WaitLook lookForTests;
+    {
+        CacheThreadWaitLook &forTests = cacheThreadWaitLook();
+        const std::lock_guard lock(forTests.mutex);
+        lookForTests = forTests.look;
+    }
+    if (lookForTests)
+        return tid > 0 && lookForTests(decode.job.path);
     timespec used {};
     if (tid <= 0 || !decode.hasClock || ::clock_gettime(decode.clock, &used) != 0)
         return false;

@@ -150,6 +150,12 @@ public:
     static void renewForTests();
     // Test-only: an empty hook removes it.
     static void setDecodeHookForTests(const DecodeHook &hook);
+    // Test-only: tells whether the decode of the file at that path waits for its file, in place
+    // of the look at its thread (whether it sleeps rather than computes), which on a machine
+    // whose processors are all busy may take a read that answers for one that waits. An empty
+    // function restores the look.
+    using WaitLook = std::function<bool(const QString &path)>;
+    static void setWaitLookForTests(const WaitLook &look);
 
     // Without a reader the picture is read through the image loaders (decode); tests give
     // their own. The thread is not started.

@@ -934,18 +934,18 @@ void TestBatchBookRun::writeFailuresAreToldByTheirCause()
 // journal leaves the folder to the next run, whose follow-up takes back what the killed one
 // left, or finishes a run whose files were all in place: nothing of the killed run is left, no
 // spare, temporary file or numbered copy. The follow-up is the journal's own, as the next
-// run's start does it, and the steps come in rows of twenty, each timed on its own: one start
-// of the program a step, so that the eighty or so steps hold on a busy machine. The last run,
-// which is not killed, writes one whole order.
+// run's start does it, and the steps come in rows of ten, each timed on its own: one start of
+// the program a step, so that the eighty or so steps hold on a machine whose processors are
+// all busy ten times over. The last run, which is not killed, writes one whole order.
 void TestBatchBookRun::killedRunIsTakenBackByTheNext_data()
 {
     // The steps the run is killed at, from the first to before the last: each row is timed on
     // its own. The last row goes on until a run is not killed any more.
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("last");
-    for (int first = 0; first < 60; first += 20)
-        QTest::addRow("steps %d to %d", first, first + 19) << first << first + 20;
-    QTest::newRow("steps from 60 on") << 60 << killedRunMostSteps;
+    for (int first = 0; first < 70; first += 10)
+        QTest::addRow("steps %d to %d", first, first + 9) << first << first + 10;
+    QTest::newRow("steps from 70 on") << 70 << killedRunMostSteps;
 }
 
 void TestBatchBookRun::killedRunIsTakenBackByTheNext()

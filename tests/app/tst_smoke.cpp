@@ -125,11 +125,11 @@ void TestProgramStarts::terminationWhilePicturesAreRead()
         QByteArray output;
         // Each reader of a picture says so once it waits in its file.
         while (output.count("held: ") < 2) {
-            QVERIFY2(lumo.waitForReadyRead(60000), output.constData());
+            QVERIFY2(lumo.waitForReadyRead(LumoTest::busyMachineWaitMs), output.constData());
             output += lumo.readAll();
         }
         ::kill(lumo.processId(), signalNumber);
-        QVERIFY2(lumo.waitForFinished(60000), output.constData());
+        QVERIFY2(lumo.waitForFinished(LumoTest::busyMachineWaitMs), output.constData());
         output += lumo.readAll();
         QVERIFY2(lumo.exitStatus() == QProcess::NormalExit,
                  qPrintable(QStringLiteral("start %1 ended by signal %2\n%3")

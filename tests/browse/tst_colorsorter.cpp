@@ -157,7 +157,7 @@ void TestColourSorterView::sortedView(int count, ETImageListModel *model, ISImag
     view->setModel(model);
     QSignalSpy finished(view, &ISImageSorter::sortingFinished);
     view->startSorting();
-    QVERIFY(finished.wait(60000));
+    QVERIFY(finished.wait(LumoTest::busyMachineWaitMs));
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view));
     view->repaint();
@@ -436,7 +436,7 @@ void TestColourSorterView::toolTipShowsTheNameAsWritten()
     view.setModel(&model);
     QSignalSpy finished(&view, &ISImageSorter::sortingFinished);
     view.startSorting();
-    QVERIFY(finished.wait(60000));
+    QVERIFY(finished.wait(LumoTest::busyMachineWaitMs));
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.repaint();
@@ -549,7 +549,7 @@ void TestColourSorterView::destroyingTheViewMidRun()
     view->setModel(&model);
     QSignalSpy proceeded(view.get(), &ISImageSorter::sortingProceeded);
     view->startSorting();
-    QVERIFY(proceeded.wait(60000));
+    QVERIFY(proceeded.wait(LumoTest::busyMachineWaitMs));
     // On a busy machine the worker may already have finished; what matters is that the
     // view goes while its messages may still be queued.
     view.reset();
@@ -566,7 +566,7 @@ void TestColourSorterView::resetMidRunAbortsTheRun()
     QSignalSpy proceeded(&view, &ISImageSorter::sortingProceeded);
     QSignalSpy aborted(&view, &ISImageSorter::sortingAborted);
     view.startSorting();
-    QVERIFY(proceeded.wait(60000));
+    QVERIFY(proceeded.wait(LumoTest::busyMachineWaitMs));
     view.reset();
     QVERIFY(view.isWorkerWaiting());
     QCOMPARE(view.entryCount(), 0);
@@ -579,7 +579,7 @@ void TestColourSorterView::resetMidRunAbortsTheRun()
     view.setModel(&small);
     QSignalSpy finished(&view, &ISImageSorter::sortingFinished);
     view.startSorting();
-    QVERIFY(finished.wait(60000));
+    QVERIFY(finished.wait(LumoTest::busyMachineWaitMs));
     QVERIFY(colourSorterTestInjective(view));
 }
 
@@ -591,7 +591,7 @@ void TestColourSorterView::shutDownStopsTheWorker()
     view.setModel(&model);
     QSignalSpy proceeded(&view, &ISImageSorter::sortingProceeded);
     view.startSorting();
-    QVERIFY(proceeded.wait(60000));
+    QVERIFY(proceeded.wait(LumoTest::busyMachineWaitMs));
     ETShutdown::runSteps();
     QVERIFY(view.isWorkerWaiting());
     ETShutdown::resetForTests();
@@ -736,7 +736,7 @@ void TestSortWidget::loadThenSortThenReady()
     // Loading is no empty list.
     QVERIFY(window.sorter()->message().isEmpty());
     QCOMPARE(window.cursor().shape(), Qt::BusyCursor);
-    QVERIFY(finished.wait(60000));
+    QVERIFY(finished.wait(LumoTest::busyMachineWaitMs));
     QCOMPARE(window.statusText(), QStringLiteral("Bereit"));
     QVERIFY(!window.isLoading());
     QVERIFY(!window.isSortActive());
@@ -761,13 +761,13 @@ void TestSortWidget::refreshOnlyWhenReady()
     window.preloadImages();
     // Loading or sorting: a second request changes nothing.
     window.preloadImages();
-    QVERIFY(finished.wait(60000));
+    QVERIFY(finished.wait(LumoTest::busyMachineWaitMs));
     QCOMPARE(finished.count(), 1);
 
     // A reset of the list starts over with its new content.
     QVERIFY(LumoTest::loadFolder(*m_model, colourSorterTestPictures(*m_dir, QStringLiteral("w2"), 8)));
     QVERIFY(window.isLoading() || window.isSortActive());
-    QVERIFY(finished.wait(60000));
+    QVERIFY(finished.wait(LumoTest::busyMachineWaitMs));
     QCOMPARE(window.sorter()->entryCount(), 8);
 }
 
@@ -806,7 +806,7 @@ void TestSortWidget::pauseAndResumeTexts()
     // Asked for before the sort starts: it pauses at its first picture.
     window.sorter()->pauseSorting();
     window.preloadImages();
-    QVERIFY(paused.wait(60000));
+    QVERIFY(paused.wait(LumoTest::busyMachineWaitMs));
     QVERIFY(window.sorter()->isWorkerPaused());
     QCOMPARE(window.statusText(), QStringLiteral("Sortiere jetzt..."));
     // Refresh is refused while the sort waits.
@@ -824,10 +824,10 @@ void TestSortWidget::pauseAndResumeTexts()
         window.pauseSorting();
         QCOMPARE(window.statusText(), QStringLiteral("Sortiere jetzt... (pausiert)"));
     }
-    QVERIFY(paused.wait(60000));
+    QVERIFY(paused.wait(LumoTest::busyMachineWaitMs));
     QVERIFY(window.sorter()->isWorkerPaused());
     window.pauseSorting();
-    QVERIFY(finished.wait(60000));
+    QVERIFY(finished.wait(LumoTest::busyMachineWaitMs));
     QCOMPARE(window.statusText(), QStringLiteral("Bereit"));
     QCOMPARE(paused.count(), 2);
 }
@@ -848,7 +848,7 @@ void TestSortWidget::closingMidLoadAndMidSort()
         window.show();
         QSignalSpy proceeded(window.sorter(), &ISImageSorter::sortingProceeded);
         window.preloadImages();
-        QVERIFY(proceeded.wait(60000));
+        QVERIFY(proceeded.wait(LumoTest::busyMachineWaitMs));
         window.close();
     }
     // The shut-down path stops the loader of a window that stays, and closes it: the window
@@ -930,7 +930,7 @@ void TestSortWidget::picturesThatDoNotAnswerArePassedOver()
     window.show();
     QSignalSpy finished(window.sorter(), &ISImageSorter::sortingFinished);
     window.preloadImages();
-    QVERIFY(finished.wait(60000));
+    QVERIFY(finished.wait(LumoTest::busyMachineWaitMs));
     QCOMPARE(window.statusText(), QStringLiteral("Bereit"));
     QCOMPARE(window.sorter()->entryCount(), 5);
     window.sorter()->repaint();
@@ -969,7 +969,7 @@ void TestSortWidget::leftPanelOpensTheSorterAndTakesItsSelection()
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->model(), controller->currentDirectoryList());
-    QTRY_COMPARE_WITH_TIMEOUT(window->statusText(), QStringLiteral("Bereit"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->statusText(), QStringLiteral("Bereit"), LumoTest::busyMachineWaitMs);
 
     ISImageSorter *sorter = window->sorter();
     sorter->repaint();

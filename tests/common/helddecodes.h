@@ -71,6 +71,12 @@ public:
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_holding > 0; });
     }
+    // Whether a read of the file at that path is held now.
+    bool holds(const QString &path) const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_heldNow.contains(path);
+    }
     // How often the file of that name was read.
     int reads(const QString &fileName) const
     {
@@ -96,9 +102,11 @@ private:
         if (!m_held(path))
             return;
         ++m_holding;
+        m_heldNow.append(path);
         m_changed.notify_all();
         if (!m_changed.wait_for(lock, m_most, [this] { return m_released; }))
             m_gaveUp = true;
+        m_heldNow.removeOne(path);
     }
 
     const std::function<bool(const QString &)> m_held;
@@ -107,6 +115,7 @@ private:
     QHash<QString, int> m_reads;
     QStringList m_readOnWindow;
     int m_holding = 0;
+    QStringList m_heldNow;
     bool m_released = false;
     std::chrono::milliseconds m_most = std::chrono::hours(24);
     bool m_gaveUp = false;

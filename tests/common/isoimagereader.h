@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "lumotestutil.h"
+
 #include <ftw.h>
 #include <sys/stat.h>
 
@@ -20,7 +22,7 @@ inline QByteArray xorriso(const QStringList &arguments, int *exitCode = nullptr)
     // non-ASCII Joliet names when no locale is set.
     QProcess process;
     process.start(QStringLiteral("xorriso"), QStringList{QStringLiteral("-local_charset"), QStringLiteral("UTF-8")} + arguments);
-    process.waitForFinished(120000);
+    process.waitForFinished(LumoTest::busyMachineWaitMs);
     if (exitCode)
         *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return process.readAllStandardOutput() + process.readAllStandardError();

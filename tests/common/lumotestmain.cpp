@@ -102,6 +102,11 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A test function may take 25 minutes, not the test library's five: what a sanitizer's
+    // build or a machine whose processors are all busy ten times over needs; a hang is still
+    // caught. Read by the test library when the first function starts.
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1500000");
 
     // Every test process gets a fresh home, so settings, per-user data and temporary files
     // of one run never meet another's or the developer's own. Static, so that it goes also

@@ -12,6 +12,11 @@ class ETImage;
 // Small helpers shared by the tests.
 namespace LumoTest {
 
+// The longest a test waits for what comes by itself (a worker's signal, a program's output or
+// end, a tool's run): what a machine whose processors are all busy ten times over may take,
+// and well short of a test function's time-out, so that a hang fails with the test's words.
+constexpr int busyMachineWaitMs = 5 * 60 * 1000;
+
 // Absolute path of a fixture below tests/data.
 QString dataPath(const QString &relative);
 

@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include "lumotestutil.h"
+
 namespace PictureFixture {
 
 inline bool haveTool(const QString &tool)
@@ -26,7 +28,7 @@ inline QByteArray runTool(const QString &tool, const QStringList &arguments)
 {
     QProcess process;
     process.start(tool, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(LumoTest::busyMachineWaitMs) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return QByteArray();
     QByteArray output = process.readAllStandardOutput();
     return output.isNull() ? QByteArray("") : output;

@@ -1,4 +1,5 @@
 #include "testhttpsserver.h"
+#include "lumotestutil.h"
 
 #include <QFile>
 #include <QHash>
@@ -37,7 +38,7 @@ bool runOpenssl(const QString &openssl, const QStringList &arguments, const QStr
     QProcess process;
     process.setWorkingDirectory(folder);
     process.start(openssl, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!process.waitForFinished(LumoTest::busyMachineWaitMs) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         *error = QStringLiteral("openssl %1 failed: %2")
                      .arg(arguments.join(QLatin1Char(' ')), QString::fromLocal8Bit(process.readAllStandardError()));
         return false;

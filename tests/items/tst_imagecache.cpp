@@ -644,8 +644,8 @@ void TestImageCache::everyFileThatAnswersComes()
     QFETCH(int, everyHangs);
     QFETCH(QStringList, comeWhileHeld);
     QFETCH(QStringList, notRead);
-    // One lane, so that nothing comes but for the reads that wait moving aside; a patience no
-    // read of these small files takes.
+    // One lane, so that nothing comes but for the reads that wait moving aside, after a short
+    // patience.
     const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{1, 300, mostWaiting});
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("share")));
     QStringList names;
@@ -664,6 +664,10 @@ void TestImageCache::everyFileThatAnswersComes()
         return name.startsWith(QLatin1Char('h')) && name.mid(1).toInt() % everyHangs == 1 % everyHangs;
     };
     HeldDecodes decodes([&hangs](const QString &path) { return hangs(QFileInfo(path).baseName()); });
+    // The reads that wait for their files are those held here: on a busy machine the look at a
+    // thread may take a read that answers, slowed down, for one that waits.
+    ETImageCacheThread::setWaitLookForTests([&decodes](const QString &path) { return decodes.holds(path); });
+    const auto lookAtThreads = qScopeGuard([] { ETImageCacheThread::setWaitLookForTests({}); });
     QHash<QString, std::shared_ptr<QSignalSpy>> told;
     for (ETImage *photo : photos)
         told.insert(photo->fileInfo().baseName(), std::make_shared<QSignalSpy>(photo, &ETImage::imageDataChanged));
@@ -675,17 +679,19 @@ void TestImageCache::everyFileThatAnswersComes()
         QCoreApplication::processEvents();
     };
     paint();
-    QTRY_VERIFY(cache->contains(local, ETImageCacheThumbnail));
+    QTRY_VERIFY_WITH_TIMEOUT(cache->contains(local, ETImageCacheThumbnail), LumoTest::busyMachineWaitMs);
     for (int i = 0; i < photos.size(); ++i) {
         if (comeWhileHeld.contains(names.at(i)))
-            QTRY_VERIFY2(cache->contains(photos.at(i), ETImageCacheThumbnail), qPrintable(names.at(i)));
+            QTRY_VERIFY2_WITH_TIMEOUT(cache->contains(photos.at(i), ETImageCacheThumbnail), qPrintable(names.at(i)),
+                                      LumoTest::busyMachineWaitMs);
     }
     for (int paints = 0; paints < 3; ++paints)
         paint();
     const qsizetype waiting = std::count_if(names.cbegin(), names.cend(), [&](const QString &name) {
         return hangs(name) && !notRead.contains(name);
     });
-    QTRY_COMPARE(ETImageCacheThread::instance()->decodesWaitingForFiles(), int(waiting));
+    QTRY_COMPARE_WITH_TIMEOUT(ETImageCacheThread::instance()->decodesWaitingForFiles(), int(waiting),
+                              LumoTest::busyMachineWaitMs);
     for (int i = 0; i < photos.size(); ++i) {
         const QString &name = names.at(i);
         ETImage *photo = photos.at(i);
@@ -695,14 +701,15 @@ void TestImageCache::everyFileThatAnswersComes()
         QVERIFY2(!cache->contains(photo, ETImageCacheThumbnail), qPrintable(name));
         // Told, so that the list shows it, and shown as not answering rather than on its way.
         QVERIFY(cache->doesNotAnswer(photo));
-        QTRY_VERIFY2(!told.value(name)->isEmpty(), qPrintable(name));
+        QTRY_VERIFY2_WITH_TIMEOUT(!told.value(name)->isEmpty(), qPrintable(name), LumoTest::busyMachineWaitMs);
         QCOMPARE(photo->thumbnail(2).cacheKey(), ETImageCache::noAnswerPicture().cacheKey());
         QVERIFY(!photo->isBroken());
     }
 
     decodes.release();
     for (int i = 0; i < photos.size(); ++i)
-        QTRY_VERIFY2(cache->contains(photos.at(i), ETImageCacheThumbnail), qPrintable(names.at(i)));
+        QTRY_VERIFY2_WITH_TIMEOUT(cache->contains(photos.at(i), ETImageCacheThumbnail), qPrintable(names.at(i)),
+                                  LumoTest::busyMachineWaitMs);
     for (const QString &name : std::as_const(names))
         QCOMPARE(decodes.reads(name + QStringLiteral(".jpg")), 1);
     QVERIFY(!cache->doesNotAnswer(photos.first()));

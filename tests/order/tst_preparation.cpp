@@ -848,12 +848,14 @@ void TestPreparation::heldPictureIsWaitedForAwayFromTheWindow()
     QCOMPARE(optimizer.jobs().size(), 3);
     QVERIFY(optimizer.jobs().last()->inherits("ETImageDvDJob"));
     // The window's timers run while the file does not answer; this one lets it answer once
-    // the picture was named.
+    // the picture was named. From then on the patience is one no read misses however busy the
+    // machine, so that no other picture is named by the time its read takes.
     bool namedWhileHeld = false;
     {
         const HeldPictureFiles::Watch watch(held, [&] {
             if (!notes.isEmpty() && held.isHolding()) {
                 namedWhileHeld = true;
+                ETWindowPictureWait::setPatienceForTests(LumoTest::busyMachineWaitMs);
                 held.release();
             }
         });
@@ -979,18 +981,21 @@ void TestPreparation::noThreadForADecodeStopsTheRun()
 
 // The image DVD's capture-time sort reads several pictures in one wait: the picture named is
 // the one that keeps the wait now, not the first one that kept it, and no longer once it
-// has answered.
+// has answered. Each file answers only once it is named, so that no picture answers or keeps
+// the wait by the time its read takes.
 void TestPreparation::theWaitNamesThePictureThatKeepsItNow()
 {
     ETDVDOptions options;
     QCOMPARE(options.sortOrder(), int(ETDVDOptions::ByCaptureDate));
     ETImageDvDJob dvd(&options);
     QList<ETOptimizeJobImages *> jobs;
-    QStringList names;
-    for (const QString &name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}) {
+    const QStringList files{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")};
+    // What the wait shows while each keeps it.
+    QStringList named;
+    for (const QString &name : files) {
         ETImage *photo = m_fixture->photo(name, PreparationFixture::cornerPicture(QSize(60, 40)));
         QVERIFY(photo);
-        names.append(photo->customerFileName());
+        named.append(ETWindowPictureWait::noAnswerText(photo->customerFileName()));
         auto *job = new ETOptimizeJobImages(nullptr, photo);
         job->addEntry(1, m_fixture->product(QStringLiteral("10x15")), true, 1, 0);
         jobs.append(job);
@@ -1001,23 +1006,22 @@ void TestPreparation::theWaitNamesThePictureThatKeepsItNow()
     const PreparationFixture::WithWindow window;
     ETWindowPictureWait::setPatienceForTests(20);
     const auto patience = qScopeGuard([] { ETWindowPictureWait::setPatienceForTests(0); });
-    HeldPictureFiles held(m_fixture->photoFolder(), {QStringLiteral("a.jpg"), QStringLiteral("c.jpg")});
+    HeldPictureFiles held(m_fixture->photoFolder());
     ETWindowPictureWait wait;
     QStringList notes;
     wait.setNoteHandler([&notes](const QString &note) { notes.append(note); });
-    const QString first = ETWindowPictureWait::noAnswerText(names.at(0));
-    const QString last = ETWindowPictureWait::noAnswerText(names.at(2));
     {
-        // "a.jpg" answers once named, "b.jpg" at once, "c.jpg" once named in its turn.
+        // Read together, "a.jpg" is named first, being read longest; each answers once named.
         const HeldPictureFiles::Watch watch(held, [&] {
-            if (notes == QStringList{first})
-                held.release(QStringLiteral("a.jpg"));
-            else if (!notes.isEmpty() && notes.last() == last)
-                held.release();
+            if (notes.isEmpty())
+                return;
+            const qsizetype file = named.indexOf(notes.last());
+            if (file >= 0)
+                held.release(files.at(file));
         });
         QVERIFY(dvd.run(false));
     }
-    QCOMPARE(notes, (QStringList{first, QString(), last, QString()}));
+    QCOMPARE(notes, (QStringList{named.at(0), QString(), named.at(1), QString(), named.at(2), QString()}));
     QCOMPARE(held.openedOnWindow(), QStringList());
     QVERIFY(!wait.isCancelled());
 }

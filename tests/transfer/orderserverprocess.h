@@ -4,6 +4,7 @@
 #include "lumotestutil.h"
 #include "transfer/etnetworkingcurl.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QList>
@@ -11,18 +12,34 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QThread>
 
-// A local order server of the test's own on a free loopback port, ended with the object.
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+// A local order server of the test's own on a free loopback port, ended with the object, and
+// with the test's process where that does not end by itself (a test function past its
+// time-out aborts it, ctest kills a suite past its time).
 class OrderServerProcess
 {
 public:
     explicit OrderServerProcess(const QStringList &arguments = {})
     {
+        // The kernel ends the server once the thread that started it has gone: the test
+        // functions' thread, which lives as long as the process. Where the test's process went
+        // before the server could ask for that, the server does not start.
+        Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+        m_process.setChildProcessModifier([test = ::getpid()] {
+            if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != test)
+                ::_exit(127);
+        });
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start(QStringLiteral(LUMO_ORDERSERVER_BINARY),
                         QStringList{QStringLiteral("--certs"), certificateFolder()} + arguments);
         // The server prints its port once it accepts connections.
-        while (m_port == 0 && m_process.waitForReadyRead(10000)) {
+        while (m_port == 0 && m_process.waitForReadyRead(LumoTest::busyMachineWaitMs)) {
             const QRegularExpressionMatch match =
                 QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"))
                     .match(QString::fromLatin1(m_process.readAllStandardOutput()));

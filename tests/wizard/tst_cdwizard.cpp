@@ -1218,7 +1218,7 @@ void TestCDWizard::storeCdReachesNoServer()
     QVERIFY(orderText.contains("[FOTOBOOK]") && orderText.contains("[PHOTOPRODUCT]"));
     QProcess check;
     check.start(LumoTest::lumoBinary(), {QStringLiteral("-c"), extracted});
-    QVERIFY(check.waitForFinished(60000));
+    QVERIFY(check.waitForFinished(LumoTest::busyMachineWaitMs));
     QCOMPARE(check.exitCode(), 0);
 
     wizard()->finishButton()->click();
