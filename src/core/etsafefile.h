@@ -73,6 +73,12 @@ public:
     // cache, so that the sync before the commit is short and the cache is not flooded.
     // 0 (the default): everything is synced at the end. Set before writing.
     void setWriteBehind(qint64 stride) { m_writeBehindStride = std::max<qint64>(stride, 0); }
+    // Whether the size and SHA-256 of the bytes are noted as they are written
+    // (ETFileDigest::noteWritten()), so that a proof of the file later (a journal's, a kept
+    // order's) never reads it back for them: noted unless the caller says otherwise, which a
+    // disc image does, whose gigabytes no proof looks at. A file a journal notes is noted
+    // always. Set before opening.
+    void setNoteBytes(bool note) { m_noteBytes = note; }
     // The caller's own reason to give up (a transfer that failed): the old file stays.
     void cancel(const QString &reason);
 
@@ -258,7 +264,7 @@ private:
     bool m_requireContent = false;
     bool m_verified = false;
     ETWriteFailure m_failure;
-    // The SHA-256 of the bytes written, for a file a journal notes (ETFolderJournal::covers):
-    // the journal proves the file by them and never reads it for them.
+    bool m_noteBytes = true;
+    // The SHA-256 of the bytes written, noted with the file once it is whole.
     std::unique_ptr<QCryptographicHash> m_digest;
 };
