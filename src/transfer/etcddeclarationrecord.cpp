@@ -348,6 +348,16 @@ struct CdRecordKeptFiles
     QList<QByteArray> digests;
 };
 
+// The size and bytes of a kept file: as the program noted them when it wrote the file (or
+// the copy), never read back for them. A file of the CD folder the process did not write
+// (an earlier run's), or noted before too many others since, is not known, and read.
+std::optional<ETFileDigest::Bytes> cdRecordKeptFileBytes(const QString &kept)
+{
+    if (std::optional<ETFileDigest::Bytes> known = ETFileDigest::known(kept))
+        return known;
+    return ETFileDigest::ofFile(kept);
+}
+
 // Keeps the files of the CD folder in the kept folder: hard links where both lie on one file
 // system, copies otherwise, each with its size and bytes as it lies there. Stops at the first
 // that cannot be kept, or when `stop` says so.
@@ -363,7 +373,7 @@ CdRecordKeptFiles cdRecordKeepFiles(const QString &cdFolder, const QString &kept
         std::optional<ETFileDigest::Bytes> bytes;
         result.whole = !stop() && result.names.size() < ETCDDeclarationRecord::maxFiles
             && QDir().mkpath(QFileInfo(target).absolutePath()) && ETCDFilesGenerator::putEntry(source, target)
-            && (bytes = ETFileDigest::ofFile(target)).has_value();
+            && (bytes = cdRecordKeptFileBytes(target)).has_value();
         result.names.append(relative);
         result.sizes.append(bytes ? bytes->size : -1);
         result.digests.append(bytes ? bytes->sha256 : QByteArray());
