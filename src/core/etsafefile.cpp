@@ -994,10 +994,11 @@ ETWriteFailure ETSafeFile::syncFolders(const QStringList &paths)
 }
 
 bool ETSafeFile::writeFile(const QString &path, const QByteArray &bytes, ETWriteFailure *failure,
-                           std::optional<mode_t> newFileMode)
+                           std::optional<mode_t> newFileMode, bool noteBytes)
 {
     ETSafeFile file(path);
     file.m_newFileMode = newFileMode;
+    file.m_noteBytes = noteBytes;
     const bool written = file.open() && file.write(bytes) == bytes.size() && file.commit();
     if (!written) {
         file.cancel(QStringLiteral("write error"));

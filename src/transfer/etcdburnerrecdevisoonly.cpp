@@ -88,7 +88,6 @@ bool ETCDBurnerRecDevIsoOnly::writeIsoImage(const QString &sourceFolder, const Q
     // The image replaces a file of its name only once it is whole; a full disk is named.
     ETSafeFile file(imagePath);
     file.setWriteBehind(kIsoOnlyWriteBehindBytes);
-    file.setNoteBytes(false);
     auto failWriting = [this, &file] {
         file.cancel(QStringLiteral("write error"));
         setImageWriteFailure(file.failure());

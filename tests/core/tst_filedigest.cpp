@@ -43,7 +43,7 @@ void TestFileDigest::writtenBytesAreKnownWithoutARead()
     const QByteArray content(200000, 'p');
     const QString written = dir.filePath(QStringLiteral("I.jpg"));
     const int read = ETFileDigest::filesReadForTests();
-    QVERIFY(ETSafeFile::writeFile(written, content));
+    QVERIFY(ETSafeFile::writeFile(written, content, nullptr, std::nullopt, true));
     QCOMPARE(ETFileDigest::known(written), bytesOf(content));
     // A second name is the same file; a copy, where no second name can be made, holds the
     // bytes it was made of.
@@ -67,17 +67,17 @@ void TestFileDigest::writtenBytesAreKnownWithoutARead()
     QCOMPARE(ETFileDigest::known(copiedEarlier), bytesOf("von vorher"));
     QCOMPARE(ETFileDigest::filesReadForTests(), read);
 
-    // Written into since, or replaced, a file is not known; a disc image is never noted.
+    // Written into since, or replaced, a file is not known; nor is one whose writer did not
+    // ask for it.
     QFile appended(copied);
     QVERIFY(appended.open(QIODevice::Append) && appended.write("x") == 1);
     appended.close();
     QVERIFY(!ETFileDigest::known(copied));
     QVERIFY(LumoTest::writeFile(linked, "anders"));
     QVERIFY(!ETFileDigest::known(written));
-    ETSafeFile image(dir.filePath(QStringLiteral("cd.iso")));
-    image.setNoteBytes(false);
-    QVERIFY(image.open() && image.write(content) == content.size() && image.commit());
-    QVERIFY(!ETFileDigest::known(image.path()));
+    const QString unasked = dir.filePath(QStringLiteral("cd.iso"));
+    QVERIFY(ETSafeFile::writeFile(unasked, content));
+    QVERIFY(!ETFileDigest::known(unasked));
     QVERIFY(!ETFileDigest::known(dir.filePath(QStringLiteral("fehlt.jpg"))));
     // Read, it is read.
     QCOMPARE(ETFileDigest::ofFile(copied), bytesOf(content + "x"));

@@ -5,6 +5,7 @@
 
 #include "core/etfiledigest.h"
 #include "core/etsafefile.h"
+#include "order/etoptimizejob.h"
 #include "order/etorderrichtextbuilder.h"
 #include "transfer/etcddeclarationrecord.h"
 #include "transfer/etcdfilesgenerator.h"
@@ -512,8 +513,11 @@ void TestCDDeclarationRecord::keepingReadsNoFileTheProgramWrote()
     QTemporaryDir cd;
     const QString print = pool.filePath(QStringLiteral("I.jpg"));
     const QByteArray printBytes(300000, 'j');
-    QVERIFY(writtenByTheProgram ? ETSafeFile::writeFile(print, printBytes) : LumoTest::writeFile(print, printBytes));
-    QVERIFY(ETSafeFile::writeFile(cd.filePath(QStringLiteral("order.txt")), "[ORDER]\r\nORDERID=100002\r\n"));
+    QVERIFY(writtenByTheProgram ? ETOptimizeJob::writePoolPicture(printBytes, QFileInfo(print), nullptr)
+                                : LumoTest::writeFile(print, printBytes));
+    // The server's order text, as its answer is written into the CD folder.
+    QVERIFY(ETSafeFile::writeFile(cd.filePath(QStringLiteral("order.txt")), "[ORDER]\r\nORDERID=100002\r\n", nullptr,
+                                  std::nullopt, true));
     const auto withoutLinksBelow = [](const QString &prefix) {
         ETSafeFile::Fault fault{prefix, -1};
         fault.withoutHardLinks = true;
