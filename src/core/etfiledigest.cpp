@@ -20,8 +20,7 @@ namespace {
 
 constexpr qsizetype kFileDigestLength = 32;
 
-// A file as a stat of it tells it: 64 bytes a note, so that the most the process keeps (64K
-// files, more than a CD order of pictures holds) stays within a few megabytes.
+// A file as a stat of it tells it, with its bytes' SHA-256: 64 bytes a note.
 struct FileDigestNote
 {
     quint64 device = 0;

@@ -59,7 +59,9 @@ public:
     // The same for the regular file at the path, its last name not followed.
     static std::optional<Bytes> known(const QString &path);
 
-    // How many files the process noted at most; the earliest noted goes first.
+    // How many files the process keeps noted at most, more than a CD order holds: about 100
+    // bytes a note with its place, some 6 MB when all are taken. The earliest noted goes
+    // first.
     static constexpr qsizetype mostKnownFiles = 64 * 1024;
     // Tests: how many files were read for their bytes since the process started.
     static int filesReadForTests();

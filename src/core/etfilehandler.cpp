@@ -1,7 +1,7 @@
 #include "core/etfilehandler.h"
 
-#include "core/etfolderjournal.h"
 #include "core/etfiledigest.h"
+#include "core/etfolderjournal.h"
 #include "core/etlogging.h"
 #include "core/etpicturenamefilters.h"
 #include "core/etplatformindependent.h"
@@ -316,12 +316,13 @@ bool ETFileHandler::copy(const QFileInfo &source, const QFileInfo &target, ETWri
     if (::futimens(out.handle(), times) != 0)
         qWarning().noquote() << QStringLiteral("Could not keep the modification time of %1 on its copy %2")
                                     .arg(source.absoluteFilePath(), target.absoluteFilePath());
-    struct stat after {};
-    if (hash)
+    if (hash) {
         ETFileDigest::noteWritten(out.handle(), hash->result());
-    else if (known && copied == known->size && ::fstat(::fileno(in.get()), &after) == 0
-             && ETFileDigest::stampOf(after) == stamp)
-        ETFileDigest::noteWritten(out.handle(), known->sha256);
+    } else if (known && copied == known->size) {
+        struct stat after {};
+        if (::fstat(::fileno(in.get()), &after) == 0 && ETFileDigest::stampOf(after) == stamp)
+            ETFileDigest::noteWritten(out.handle(), known->sha256);
+    }
     out.close();
     if (commit && !commit())
         return false;

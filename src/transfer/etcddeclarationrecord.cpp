@@ -349,8 +349,10 @@ struct CdRecordKeptFiles
 };
 
 // The size and bytes of a kept file: as the program noted them when it wrote the file (or
-// the copy), never read back for them. A file of the CD folder the process did not write
-// (an earlier run's), or noted before too many others since, is not known, and read.
+// the copy), never read back for them. Only a file the list does not know is read: one an
+// earlier process wrote (a pool file of a run before), one whose writer notes nothing (a
+// plain copy the preparation made of a customer's picture), or one noted before too many
+// other files since.
 std::optional<ETFileDigest::Bytes> cdRecordKeptFileBytes(const QString &kept)
 {
     if (std::optional<ETFileDigest::Bytes> known = ETFileDigest::known(kept))
