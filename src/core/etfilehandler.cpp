@@ -1,5 +1,6 @@
 #include "core/etfilehandler.h"
 
+#include "core/etfiledigest.h"
 #include "core/etfolderjournal.h"
 #include "core/etlogging.h"
 #include "core/etpicturenamefilters.h"
@@ -13,6 +14,7 @@
 #include "platform/picturebasics/etpicturefile.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QProgressDialog>
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -233,10 +236,10 @@ ETFileHandler::EntryKind ETFileHandler::entryKind(const QString &path, qint64 *s
 
 bool ETFileHandler::linkOrCopy(const QString &source, const QString &target, ETWriteFailure *failure) const
 {
-    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
+    if (ETSafeFile::addName(source, target) == 0)
         return true;
     ETWriteFailure copyFailure;
-    if (copyFile(QFileInfo(source), QFileInfo(target), &copyFailure))
+    if (copy(QFileInfo(source), QFileInfo(target), &copyFailure, {}, true))
         return true;
     // A source that could not be read leaves the copy's failure empty. It is not opened again
     // to ask why: a customer's file is read through one door.
@@ -249,6 +252,12 @@ bool ETFileHandler::linkOrCopy(const QString &source, const QString &target, ETW
 
 bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target, ETWriteFailure *failure,
                              const std::function<bool()> &commit) const
+{
+    return copy(source, target, failure, commit, false);
+}
+
+bool ETFileHandler::copy(const QFileInfo &source, const QFileInfo &target, ETWriteFailure *failure,
+                         const std::function<bool()> &commit, bool hashed) const
 {
     if (sameFile(source, target))
         return true;
@@ -277,6 +286,13 @@ bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target, E
     // Straight to the file, past Qt's buffer: the error of the write that failed tells a full
     // disk, which the room the file system shows afterwards need not.
     QByteArray block(kFileCopyBlock, Qt::Uninitialized);
+    // The copy holds the bytes of a source that shows the stamp known bytes were noted with
+    // while it was copied; else, where asked, those hashed as they went.
+    const ETFileDigest::Stamp stamp = ETFileDigest::stampOf(status);
+    const std::optional<ETFileDigest::Bytes> known = ETFileDigest::known(stamp);
+    std::optional<QCryptographicHash> hash;
+    if (!known && hashed)
+        hash.emplace(QCryptographicHash::Sha256);
     qint64 copied = 0;
     for (;;) {
         const size_t n = std::fread(block.data(), 1, size_t(kFileCopyBlock), in.get());
@@ -289,6 +305,8 @@ bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target, E
             ETSafeFile::writeCopy(out.handle(), target.absoluteFilePath(), copied, block.constData(), qint64(n));
         if (error != 0)
             return writeFailed(error);
+        if (hash)
+            hash->addData(QByteArrayView(block.constData(), qint64(n)));
         copied += qint64(n);
     }
     // Like a plain copy, the copy carries the source's permissions. It keeps the source's
@@ -298,6 +316,13 @@ bool ETFileHandler::copyFile(const QFileInfo &source, const QFileInfo &target, E
     if (::futimens(out.handle(), times) != 0)
         qWarning().noquote() << QStringLiteral("Could not keep the modification time of %1 on its copy %2")
                                     .arg(source.absoluteFilePath(), target.absoluteFilePath());
+    if (hash) {
+        ETFileDigest::noteWritten(out.handle(), hash->result());
+    } else if (known && copied == known->size) {
+        struct stat after {};
+        if (::fstat(::fileno(in.get()), &after) == 0 && ETFileDigest::stampOf(after) == stamp)
+            ETFileDigest::noteWritten(out.handle(), known->sha256);
+    }
     out.close();
     if (commit && !commit())
         return false;

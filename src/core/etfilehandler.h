@@ -51,8 +51,10 @@ public:
     static EntryKind entryKind(const QString &path, qint64 *size = nullptr);
 
     // The target becomes a hard link to the source where the file system allows one (no
-    // second copy of large pictures), a copy (copyFile) otherwise. Why the copy failed goes to
-    // `failure` when given: the target's failure, or the source that could not be read.
+    // second copy of large pictures), a copy (copyFile) otherwise, whose bytes are hashed as
+    // they are written where the source's are not known, so that the copy's are known
+    // (ETFileDigest::known()) as a link's are where the source's are. Why the copy failed goes
+    // to `failure` when given: the target's failure, or the source that could not be read.
     bool linkOrCopy(const QString &source, const QString &target, ETWriteFailure *failure = nullptr) const;
 
     // Copies the file, creating the target's folder. The copy is written under a temporary
@@ -60,6 +62,7 @@ public:
     // existing target as it was. The source is opened as the customer's pictures are
     // (openPictureFileForReading): a regular file only. The copy keeps the source's
     // permissions and modification time. Copying a file onto itself succeeds without copying.
+    // A copy of a file whose bytes are known (ETFileDigest::known()) is known with them.
     // Why the copy could not be written (a full disk named as such) goes to `failure` when
     // given. `commit`, when given, is asked just before the copy takes the target's name: false
     // leaves the target as it was, the copy goes, and the answer is false.
@@ -122,4 +125,10 @@ public:
 
     // The document element of the XML file at the path (null when it cannot be read).
     QDomElement readXmlFileAtPath(const QString &path) const;
+
+private:
+    // copyFile; `hashed`: the bytes of a source not known are hashed as they are copied, so
+    // that the copy's are known.
+    bool copy(const QFileInfo &source, const QFileInfo &target, ETWriteFailure *failure,
+              const std::function<bool()> &commit, bool hashed) const;
 };

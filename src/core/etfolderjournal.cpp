@@ -146,45 +146,6 @@ qint64 folderJournalModified(const struct stat &found)
     return qint64(found.st_mtim.tv_sec) * 1000000000 + found.st_mtim.tv_nsec;
 }
 
-// The bytes of a file as its writer told them, or as a note read them, while the file keeps
-// the time and size it had then: a note of the file takes them from here.
-struct FolderJournalKnownBytes
-{
-    qint64 modified = 0;
-    qint64 size = 0;
-    QByteArray digest;
-};
-using FolderJournalInode = QPair<quint64, quint64>;
-// The files told last; a file told earlier is read again where a note needs it.
-constexpr qsizetype kFolderJournalKnownFiles = 1024;
-QMutex folderJournalKnownMutex;
-QHash<FolderJournalInode, FolderJournalKnownBytes> folderJournalKnown;
-QList<FolderJournalInode> folderJournalKnownOrder;
-// How many files the journals read for their bytes.
-std::atomic_int folderJournalFilesRead{0};
-
-void folderJournalRemember(quint64 device, quint64 inode, qint64 modified, qint64 size, const QByteArray &digest)
-{
-    const FolderJournalInode key(device, inode);
-    QMutexLocker lock(&folderJournalKnownMutex);
-    if (!folderJournalKnown.contains(key)) {
-        if (folderJournalKnownOrder.size() >= kFolderJournalKnownFiles)
-            folderJournalKnown.remove(folderJournalKnownOrder.takeFirst());
-        folderJournalKnownOrder.append(key);
-    }
-    folderJournalKnown.insert(key, {modified, size, digest});
-}
-
-// The SHA-256 told of the file while it shows that time and size; empty where none was.
-QByteArray folderJournalRecalled(quint64 device, quint64 inode, qint64 modified, qint64 size)
-{
-    QMutexLocker lock(&folderJournalKnownMutex);
-    const auto known = folderJournalKnown.constFind(FolderJournalInode(device, inode));
-    if (known == folderJournalKnown.cend() || known->modified != modified || known->size != size)
-        return {};
-    return known->digest;
-}
-
 // The path of a name read back from the journal; empty for one that would lead out of the
 // folder or to the journal itself.
 QString folderJournalPath(const QString &folder, const QByteArray &encoded)
@@ -556,18 +517,6 @@ bool ETFolderJournal::noteNaming(const QString &target, const QString &name, int
     return true;
 }
 
-void ETFolderJournal::noteWritten(int handle, const QByteArray &digest)
-{
-    const FileId file = fileOf(handle);
-    if (file.known)
-        folderJournalRemember(file.device, file.inode, file.modified, file.size, digest);
-}
-
-int ETFolderJournal::filesReadForTests()
-{
-    return folderJournalFilesRead.load();
-}
-
 bool ETFolderJournal::covers(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -689,7 +638,9 @@ bool ETFolderJournal::proveByBytes(Entry &entry, int handle)
     // The file as the note looked at it a moment ago.
     const FileId &file = entry.file;
     qint64 size = file.size;
-    QByteArray digest = size < 0 ? QByteArray() : folderJournalRecalled(file.device, file.inode, file.modified, size);
+    QByteArray digest;
+    if (const std::optional<ETFileDigest::Bytes> known = ETFileDigest::known(file.stamp()))
+        digest = known->sha256;
     // A file the run made empty a moment ago (a placeholder, still open) holds no byte to read.
     if (digest.isEmpty() && size == 0 && handle >= 0)
         digest = QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256);
@@ -700,7 +651,7 @@ bool ETFolderJournal::proveByBytes(Entry &entry, int handle)
             return false;
         const FileId after = handle >= 0 ? fileOf(handle) : fileAt(entry.path);
         if (after.is(file) && after.size == size)
-            folderJournalRemember(after.device, after.inode, after.modified, size, digest);
+            ETFileDigest::noteBytes(after.stamp(), digest);
     }
     entry.proof.withBytes = true;
     entry.proof.size = size;
@@ -1007,9 +958,9 @@ bool ETFolderJournal::proven(const QString &path, const Entry &entry, const QStr
     if (!entry.proof.withBytes)
         return true;
     qint64 size = 0;
-    QByteArray digest = recall ? folderJournalRecalled(there.device, there.inode, there.modified, there.size) : QByteArray();
-    if (!digest.isEmpty())
-        return there.size == entry.proof.size && digest == entry.proof.digest;
+    if (const std::optional<ETFileDigest::Bytes> known = recall ? ETFileDigest::known(there.stamp()) : std::nullopt)
+        return known->size == entry.proof.size && known->sha256 == entry.proof.digest;
+    QByteArray digest;
     return contentOf(-1, path, entry.file, &size, &digest) && size == entry.proof.size && digest == entry.proof.digest;
 }
 
@@ -1153,7 +1104,6 @@ bool ETFolderJournal::contentOf(int handle, const QString &path, const FileId &f
     }
     if (readable < 0)
         return false;
-    ++folderJournalFilesRead;
     struct stat found {};
     std::optional<ETFileDigest::Bytes> bytes;
     if (::fstat(readable, &found) == 0 && S_ISREG(found.st_mode) && fileOfStat(found).sameInode(file))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/etfiledigest.h"
 #include "core/etsafefile.h"
 
 #include <QByteArray>
@@ -39,15 +40,16 @@
 // of the clock (a second on some file systems), or with its time set back, change neither:
 // the file's size and bytes as written are noted too and must still be there, and where the
 // second name has gone since, they prove the file with its inode and time. The bytes of a
-// file the program writes are noted as its writer wrote them (noteWritten()), never read back
-// for the note; only an earlier file the process did not write, kept aside, is read for it,
-// once. Where the file system gives no second names (FAT) or keeps no modes, the size and
-// bytes are the proof. A name it cannot tell so stays, and the log names it once, in words
-// the customer can act on; so does anything in the hold folder but the second names the
-// journal noted, and a spare that is a second name of the file in place but no longer holds
-// the bytes noted of it (written into through either name). A follow-up always ends with the
-// journal gone, save where a name cannot be changed at all now (a folder made read-only): a
-// journal kept for a file it cannot prove would refuse every later run in the folder.
+// file the program writes are noted as its writer wrote them (ETFileDigest::noteWritten()),
+// never read back for the note; only an earlier file the process did not write, kept aside,
+// is read for it, once. Where the file system gives no second names (FAT) or keeps no
+// modes, the size and bytes are the proof. A name it cannot tell so stays, and the log
+// names it once, in words the customer can act on; so does anything in the hold folder but
+// the second names the journal noted, and a spare that is a second name of the file in
+// place but no longer holds the bytes noted of it (written into through either name). A
+// follow-up always ends with the journal gone, save where a name cannot be changed at all
+// now (a folder made read-only): a journal kept for a file it cannot prove would refuse
+// every later run in the folder.
 class ETFolderJournal
 {
 public:
@@ -93,12 +95,6 @@ public:
     static bool noteNaming(const QString &target, const QString &name, int handle);
     // Whether a journal begun here noted the path as a name the run writes.
     static bool covers(const QString &path);
-    // The writer of the file open at handle wrote every byte it holds, whose SHA-256 is
-    // `digest`, and writes it no more: a note of that file takes its size and bytes from here
-    // while the file shows the size and time it has now, and never reads it for them.
-    static void noteWritten(int handle, const QByteArray &digest);
-    // Tests: how many files the journals read for their bytes since the process started.
-    static int filesReadForTests();
     // A name noted was someone else's first: taken back, it stays as it is.
     void noteForeign(const QString &path);
     // Why the last note that failed on this thread failed: the journal could not be written,
@@ -148,6 +144,11 @@ private:
         bool sameInode(const FileId &other) const
         {
             return known && other.known && device == other.device && inode == other.inode;
+        }
+        // What a note of its bytes holds to (ETFileDigest); none where it was not looked at.
+        ETFileDigest::Stamp stamp() const
+        {
+            return known ? ETFileDigest::Stamp{device, inode, modified, size} : ETFileDigest::Stamp();
         }
     };
 
@@ -221,8 +222,8 @@ private:
     // the hold folder, with the bytes; without a hold folder, the bytes.
     void prove(Entry &entry, int handle);
     // The size and bytes of the entry's file (open at handle, else at its name) join its proof:
-    // as its writer told them (noteWritten()) or a note before read them, else read once; false
-    // where they cannot be read.
+    // as its writer told them (ETFileDigest::noteWritten()) or a note before read them, else
+    // read once; false where they cannot be read.
     bool proveByBytes(Entry &entry, int handle);
     // Whether the spare of the entry still holds the bytes the journal noted of it.
     static bool holdsNotedBytes(const Entry &entry);

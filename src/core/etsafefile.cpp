@@ -1,5 +1,6 @@
 #include "core/etsafefile.h"
 
+#include "core/etfiledigest.h"
 #include "core/etfolderjournal.h"
 #include "core/etuserreport.h"
 
@@ -414,7 +415,7 @@ bool ETSafeFile::open(OpenMode mode)
     }
     m_target = safeFileTarget(m_path);
     m_digest.reset();
-    if (ETFolderJournal::covers(m_target))
+    if (m_noteBytes || ETFolderJournal::covers(m_target))
         m_digest = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
     m_temporary.clear();
     m_temporaryNoted = false;
@@ -628,7 +629,7 @@ void ETSafeFile::checkBeforeCommit()
     // Whole now, and never written again: a journal that notes the file takes its bytes from
     // here, and one that knew the temporary file's name only learns its file at once.
     if (m_digest)
-        ETFolderJournal::noteWritten(handle, m_digest->result());
+        ETFileDigest::noteWritten(handle, m_digest->result());
     noteTemporary();
 }
 
@@ -993,10 +994,11 @@ ETWriteFailure ETSafeFile::syncFolders(const QStringList &paths)
 }
 
 bool ETSafeFile::writeFile(const QString &path, const QByteArray &bytes, ETWriteFailure *failure,
-                           std::optional<mode_t> newFileMode)
+                           std::optional<mode_t> newFileMode, bool noteBytes)
 {
     ETSafeFile file(path);
     file.m_newFileMode = newFileMode;
+    file.m_noteBytes = noteBytes;
     const bool written = file.open() && file.write(bytes) == bytes.size() && file.commit();
     if (!written) {
         file.cancel(QStringLiteral("write error"));

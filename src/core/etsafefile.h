@@ -73,6 +73,12 @@ public:
     // cache, so that the sync before the commit is short and the cache is not flooded.
     // 0 (the default): everything is synced at the end. Set before writing.
     void setWriteBehind(qint64 stride) { m_writeBehindStride = std::max<qint64>(stride, 0); }
+    // Whether the size and SHA-256 of the bytes are noted as they are written
+    // (ETFileDigest::noteWritten()), so that a proof of the file later never reads it back
+    // for them: asked by the writers of the files a kept CD order keeps, and always so for a
+    // file a journal notes. Hashing costs about as much as writing the bytes several times
+    // over (safewrite_bench), so no other file is noted. Set before opening.
+    void setNoteBytes(bool note) { m_noteBytes = note; }
     // The caller's own reason to give up (a transfer that failed): the old file stays.
     void cancel(const QString &reason);
 
@@ -145,9 +151,9 @@ public:
     // Opens, writes the bytes and commits. Where there is no file yet, also where a link
     // leads to no file yet, the new one gets `newFileMode` exactly as given (the umask does not
     // narrow it) when it is given, else 0666 less the umask; a file that is replaced keeps
-    // its own permissions.
+    // its own permissions. `noteBytes`: as setNoteBytes().
     static bool writeFile(const QString &path, const QByteArray &bytes, ETWriteFailure *failure = nullptr,
-                          std::optional<mode_t> newFileMode = std::nullopt);
+                          std::optional<mode_t> newFileMode = std::nullopt, bool noteBytes = false);
     // The failure of a file another writer made for `target` (a copy written beside it): told
     // as the safe file tells its own. `error` is the system's error of the call that failed
     // (errno): ENOSPC and EDQUOT name a full disk. Without it (0) Qt's error of the file and
@@ -258,7 +264,7 @@ private:
     bool m_requireContent = false;
     bool m_verified = false;
     ETWriteFailure m_failure;
-    // The SHA-256 of the bytes written, for a file a journal notes (ETFolderJournal::covers):
-    // the journal proves the file by them and never reads it for them.
+    bool m_noteBytes = false;
+    // The SHA-256 of the bytes written, noted with the file once it is whole.
     std::unique_ptr<QCryptographicHash> m_digest;
 };

@@ -231,7 +231,9 @@ bool ETOptimizeJob::writePoolPicture(const QByteArray &bytes, const QFileInfo &t
             *failure = poolFileFailure(QStringLiteral("I.jpg"));
         return false;
     }
-    return !bytes.isEmpty() && ETSafeFile::writeFile(target.absoluteFilePath(), bytes, failure);
+    // Noted as written: a CD order keeps its pool files with their bytes and never reads them
+    // back for them.
+    return !bytes.isEmpty() && ETSafeFile::writeFile(target.absoluteFilePath(), bytes, failure, std::nullopt, true);
 }
 
 namespace {

@@ -348,6 +348,18 @@ struct CdRecordKeptFiles
     QList<QByteArray> digests;
 };
 
+// The size and bytes of a kept file: as the program noted them when it wrote the file (or
+// the copy), never read back for them. Only a file the list does not know is read: one an
+// earlier process wrote (a pool file of a run before), one whose writer notes nothing (a
+// plain copy the preparation made of a customer's picture), or one noted before too many
+// other files since.
+std::optional<ETFileDigest::Bytes> cdRecordKeptFileBytes(const QString &kept)
+{
+    if (std::optional<ETFileDigest::Bytes> known = ETFileDigest::known(kept))
+        return known;
+    return ETFileDigest::ofFile(kept);
+}
+
 // Keeps the files of the CD folder in the kept folder: hard links where both lie on one file
 // system, copies otherwise, each with its size and bytes as it lies there. Stops at the first
 // that cannot be kept, or when `stop` says so.
@@ -363,7 +375,7 @@ CdRecordKeptFiles cdRecordKeepFiles(const QString &cdFolder, const QString &kept
         std::optional<ETFileDigest::Bytes> bytes;
         result.whole = !stop() && result.names.size() < ETCDDeclarationRecord::maxFiles
             && QDir().mkpath(QFileInfo(target).absolutePath()) && ETCDFilesGenerator::putEntry(source, target)
-            && (bytes = ETFileDigest::ofFile(target)).has_value();
+            && (bytes = cdRecordKeptFileBytes(target)).has_value();
         result.names.append(relative);
         result.sizes.append(bytes ? bytes->size : -1);
         result.digests.append(bytes ? bytes->sha256 : QByteArray());

@@ -43,8 +43,9 @@ bool etCDFilesWrite(const QString &path, const QByteArray &bytes)
     return false;
 }
 
-// One file on the CD: a hard link to the prepared file, or a copy where no link can be made.
-bool etCDFilesPutFile(const QString &source, const QString &target)
+// One file on the CD: a hard link to the prepared file, or a copy where no link can be made;
+// why the copy could not be written goes to `failure`.
+bool etCDFilesPutFile(const QString &source, const QString &target, ETWriteFailure *failure)
 {
     if (QFileInfo::exists(target))
         return false;
@@ -53,23 +54,23 @@ bool etCDFilesPutFile(const QString &source, const QString &target)
     if (ETRegularFile::open(readable, source) != ETRegularFile::Opened)
         return false;
     readable.close();
-    return ETFileHandler().linkOrCopy(source, target);
+    return ETFileHandler().linkOrCopy(source, target, failure);
 }
 
-bool etCDFilesPut(const QString &source, const QString &target)
+bool etCDFilesPut(const QString &source, const QString &target, ETWriteFailure *failure)
 {
     const QFileInfo info(source);
     // Only what the preparation wrote: plain files and folders, never links or devices.
     if (info.isSymLink())
         return false;
     if (info.isFile())
-        return etCDFilesPutFile(source, target);
+        return etCDFilesPutFile(source, target, failure);
     if (!info.isDir() || !QDir().mkpath(target))
         return false;
     const QFileInfoList entries =
         QDir(source).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {
-        if (!etCDFilesPut(entry.absoluteFilePath(), target + QLatin1Char('/') + entry.fileName()))
+        if (!etCDFilesPut(entry.absoluteFilePath(), target + QLatin1Char('/') + entry.fileName(), failure))
             return false;
     }
     return true;
@@ -125,17 +126,26 @@ void ETCDFilesGenerator::cleanUp()
 
 bool ETCDFilesGenerator::putEntry(const QString &source, const QString &target)
 {
-    return etCDFilesPut(source, target);
+    return etCDFilesPut(source, target, nullptr);
 }
 
 bool ETCDFilesGenerator::putOnCd(const QStringList &paths, const QString &folder)
 {
     const QString target = folder.isEmpty() ? m_directory.absolutePath() : m_directory.absoluteFilePath(folder);
     for (const QString &path : paths) {
-        if (!etCDFilesPut(path, target + QLatin1Char('/') + QFileInfo(path).fileName())) {
+        ETWriteFailure failure;
+        if (etCDFilesPut(path, target + QLatin1Char('/') + QFileInfo(path).fileName(), &failure))
+            continue;
+        if (!failure.failed()) {
             qWarning().noquote() << "Order CD: cannot put" << path << "into" << target;
+            warnPreparationFailed();
             return false;
         }
+        // A copy that could not be written is told as a file of the CD that could not be.
+        qWarning().noquote() << "Order CD: cannot put" << path << "into" << target << failure.describe();
+        ETUserQuestions::instance()->warnWriteFailed(failure);
+        setFailureTold();
+        return false;
     }
     return true;
 }
@@ -313,13 +323,13 @@ bool ETCDFilesGeneratorManyOrderTxt::prepareOrder(int keyAccountId, const QStrin
     }
     if (prepared)
         prepared = isPrepared(keyAccountId);
+    if (!prepared)
+        warnPreparationFailed();
     if (prepared) {
         // The declaration names the files as the run wrote them, before its jobs are reset.
         *declaration = orders->declaration(keyAccountId);
         prepared = putOnCd(orders->preparedFiles(), idName);
     }
-    if (!prepared)
-        warnPreparationFailed();
     // The jobs are reset before the queue is emptied: otherwise nothing could reset them later.
     orders->resetJobs();
     orders->clearJobs();
@@ -396,10 +406,8 @@ bool ETCDFilesGeneratorOneOrderTxt::writeOrderFiles()
             return false;
         }
     }
-    if (!putOnCd(orders->preparedFiles(), QString())) {
-        warnPreparationFailed();
+    if (!putOnCd(orders->preparedFiles(), QString()))
         return false;
-    }
 
     const QString text = orders->orderText();
     const QStringList missing = missingOrderTextFiles(text, directory().absolutePath());

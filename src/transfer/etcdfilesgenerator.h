@@ -37,8 +37,9 @@ public:
     bool failureTold() const { return m_failureTold; }
 
     // Puts the files and folders on the CD, into the content folder or one of its folders:
-    // hard links where the file system allows them, copies otherwise. False when one could
-    // not be put there.
+    // hard links where the file system allows them, copies otherwise. False, told to the
+    // customer, when one could not be put there: a copy that could not be written as such,
+    // with its reason, anything else as a preparation that failed.
     bool putOnCd(const QStringList &paths, const QString &folder);
     // One file or folder tree put at the target in the same way; links and devices are
     // refused.

@@ -441,7 +441,8 @@ void ETNetworkingActionSendCDOrderDeclaration::handleAnswer(ETNetworkingAnswer &
     }
     const QString path = m_cdFolder.filePath(QStringLiteral("order.txt"));
     ETWriteFailure failure;
-    if (QFileInfo(path).isSymLink() || !ETSafeFile::writeFile(path, bytes, &failure)) {
+    // Noted as written: the registered order keeps it with its bytes.
+    if (QFileInfo(path).isSymLink() || !ETSafeFile::writeFile(path, bytes, &failure, std::nullopt, true)) {
         qWarning().noquote() << QStringLiteral("Cannot write %1: %2").arg(path, failure.describe());
         answer.raiseError(failure.diskFull ? ETNetworkingError::diskFullCode : ActionFileNotWritable);
         return;

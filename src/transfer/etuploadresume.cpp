@@ -52,13 +52,15 @@ bool uploadResumePrivateFolder(const QString &path)
     return ETFileHandler().makeOwnerOnlyPath(path);
 }
 
-// A hard link where the file system allows one (no copy of the pictures), a copy otherwise.
-bool uploadResumeKeepFile(const QString &source, const QString &target)
+// A hard link where the file system allows one (no copy of the pictures), a copy otherwise;
+// why a copy could not be written goes to `failure`.
+bool uploadResumeKeepFile(const QString &source, const QString &target, ETWriteFailure *failure)
 {
     const QFileInfo info(source);
     if (info.isSymLink() || !info.isFile())
         return false;
-    return uploadResumePrivateFolder(QFileInfo(target).absolutePath()) && ETFileHandler().linkOrCopy(source, target);
+    return uploadResumePrivateFolder(QFileInfo(target).absolutePath())
+        && ETFileHandler().linkOrCopy(source, target, failure);
 }
 
 // What a record that cannot be read whole (cut short, beyond a bound) tells before the damage:
@@ -167,8 +169,13 @@ bool ETUploadResume::keep(const ETUploadOrder &order, const QDateTime &validUnti
         const QString relative = uploadResumeRelative(pool, path);
         if (relative.isEmpty())
             continue;
-        if (!uploadResumeKeepFile(path, files + QLatin1Char('/') + relative)) {
-            qWarning().noquote() << "ETUploadResume: cannot keep" << logName(path) << "for a later resumption";
+        ETWriteFailure kept;
+        if (!uploadResumeKeepFile(path, files + QLatin1Char('/') + relative, &kept)) {
+            const QString why = kept.failed() ? QStringLiteral(": ") + kept.describe() : QString();
+            qWarning().noquote() << "ETUploadResume: cannot keep" << logName(path)
+                                 << QStringLiteral("for a later resumption") + why;
+            if (failure)
+                *failure = kept;
             removeFolder(order.keyAccount);
             return false;
         }

@@ -107,7 +107,7 @@ public:
     // Keeps what the resumption of the upload needs, replacing an earlier record of the key
     // account. The files of the declaration that lie below the order's pool folder are kept;
     // false (logged, nothing kept) when the record or a file could not be written; why the
-    // record could not be written goes to `failure` when given.
+    // record or the copy of a file could not be written goes to `failure` when given.
     static bool keep(const ETUploadOrder &order, const QDateTime &validUntil, const QString &confirmation,
                      ETWriteFailure *failure = nullptr);
     static bool has(int keyAccount);

@@ -4,6 +4,7 @@
 #include "rawnames.h"
 #include "unprivilegedcase.h"
 
+#include "core/etfiledigest.h"
 #include "core/etfilehandler.h"
 #include "core/etfolderjournal.h"
 #include "core/etnamealias.h"
@@ -1123,7 +1124,7 @@ void TestFolderJournal::aHoldFolderThatCannotGoWaits()
 void TestFolderJournal::aNoteReadsNoFileTheProgramWrote()
 {
     QTemporaryDir dir;
-    int read = ETFolderJournal::filesReadForTests();
+    int read = ETFileDigest::filesReadForTests();
     const QString picture = dir.filePath(QStringLiteral("I_1.jpg"));
     {
         ETFolderJournal killed;
@@ -1132,7 +1133,7 @@ void TestFolderJournal::aNoteReadsNoFileTheProgramWrote()
         QCOMPARE(ETSafeFile::makeEmptyFile(picture, [&](int handle) { return killed.noteMade(picture, handle); }), 0);
         QVERIFY(ETSafeFile::writeFile(picture, QByteArray(300000, 'j')));
     }
-    QCOMPARE(ETFolderJournal::filesReadForTests(), read);
+    QCOMPARE(ETFileDigest::filesReadForTests(), read);
     QVERIFY(QDir(holdFolderOf(dir.path())).removeRecursively());
     {
         ETFolderJournal next;
@@ -1141,7 +1142,7 @@ void TestFolderJournal::aNoteReadsNoFileTheProgramWrote()
         QCOMPARE(folderFiles(dir.path()), FolderFiles());
         QVERIFY(next.takeBack());
     }
-    read = ETFolderJournal::filesReadForTests();
+    read = ETFileDigest::filesReadForTests();
 
     const auto run = [&dir](const QByteArray &text) {
         ETFolderJournal journal;
@@ -1153,20 +1154,20 @@ void TestFolderJournal::aNoteReadsNoFileTheProgramWrote()
     };
     QVERIFY(run("erste Bestellung "));
     QVERIFY(run("zweite Bestellung "));
-    QCOMPARE(ETFolderJournal::filesReadForTests(), read);
+    QCOMPARE(ETFileDigest::filesReadForTests(), read);
     QVERIFY(LumoTest::writeFile(dir.filePath(QStringLiteral("order.txt")), "von Hand"));
     QVERIFY(LumoTest::writeFile(dir.filePath(QStringLiteral("00000000.txt")), "von Hand"));
     QVERIFY(run("dritte Bestellung "));
-    QCOMPARE(ETFolderJournal::filesReadForTests(), read + 2);
+    QCOMPARE(ETFileDigest::filesReadForTests(), read + 2);
     QCOMPARE(FileTree::entries(dir.path()),
              (QStringList{QStringLiteral("00000000.txt"), QStringLiteral("Offline2.clt"), QStringLiteral("order.txt")}));
     QCOMPARE(FileTree::read(dir.filePath(QStringLiteral("order.txt"))), QByteArray("dritte Bestellung order.txt"));
-    read = ETFolderJournal::filesReadForTests();
+    read = ETFileDigest::filesReadForTests();
 
     const QString project = dir.filePath(QStringLiteral("Reise.qpb"));
     for (const char *title : {"Reise", "Reise 2", "Reise 3"})
         QVERIFY(saveXmlBytes(QByteArray("<fotobook title=\"") + title + "\"/>\n", QFileInfo(project)));
-    QCOMPARE(ETFolderJournal::filesReadForTests(), read);
+    QCOMPARE(ETFileDigest::filesReadForTests(), read);
     QCOMPARE(FileTree::read(project + QLatin1Char('~')), QByteArray("<fotobook title=\"Reise 2\"/>\n"));
 }
 

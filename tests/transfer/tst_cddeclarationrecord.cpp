@@ -3,16 +3,23 @@
 #include "filetreeutil.h"
 #include "unprivilegedcase.h"
 
+#include "core/etfiledigest.h"
+#include "core/etsafefile.h"
+#include "order/etoptimizejob.h"
 #include "order/etorderrichtextbuilder.h"
 #include "transfer/etcddeclarationrecord.h"
+#include "transfer/etcdfilesgenerator.h"
 #include "transfer/etcdkeptorders.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QMessageBox>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -72,6 +79,8 @@ private slots:
     void recordStillMakesItsCdAsFarAsItNotes_data();
     void recordStillMakesItsCdAsFarAsItNotes();
     void recordChangedOnTheDiskIsReadAgain();
+    void keepingReadsNoFileTheProgramWrote_data();
+    void keepingReadsNoFileTheProgramWrote();
 };
 
 void TestCDDeclarationRecord::cleanup()
@@ -473,6 +482,81 @@ void TestCDDeclarationRecord::recordChangedOnTheDiskIsReadAgain()
              ETCDDeclarationRecord::State::Registered);
     QVERIFY(QFile::remove(path));
     QVERIFY(ETCDDeclarationRecord::records(cdRecordKeyAccount).isEmpty());
+}
+
+void TestCDDeclarationRecord::keepingReadsNoFileTheProgramWrote_data()
+{
+    // Who wrote the prepared print, where it is copied because no second name can be made,
+    // and how many files keeping the CD folder reads for their bytes.
+    QTest::addColumn<bool>("writtenByTheProgram");
+    QTest::addColumn<bool>("copiedToTheCd");
+    QTest::addColumn<bool>("copiedToTheRecord");
+    QTest::addColumn<int>("read");
+    QTest::newRow("written, linked") << true << false << false << 0;
+    QTest::newRow("written, copied to the CD") << true << true << false << 0;
+    QTest::newRow("written, copied to the record") << true << false << true << 0;
+    // An earlier run's print is hashed as it is copied; linked, its bytes are not known.
+    QTest::newRow("an earlier run's, copied to the CD") << false << true << false << 0;
+    QTest::newRow("an earlier run's, linked") << false << false << false << 1;
+}
+
+// The registration keeps the files of the CD folder with the bytes the program wrote into
+// them, as its writers noted them, and reads back only a file it did not write; the check
+// before a kept CD is made reads them all.
+void TestCDDeclarationRecord::keepingReadsNoFileTheProgramWrote()
+{
+    QFETCH(bool, writtenByTheProgram);
+    QFETCH(bool, copiedToTheCd);
+    QFETCH(bool, copiedToTheRecord);
+    QFETCH(int, read);
+    QTemporaryDir pool;
+    QTemporaryDir cd;
+    const QString print = pool.filePath(QStringLiteral("I.jpg"));
+    const QByteArray printBytes(300000, 'j');
+    QVERIFY(writtenByTheProgram ? ETOptimizeJob::writePoolPicture(printBytes, QFileInfo(print), nullptr)
+                                : LumoTest::writeFile(print, printBytes));
+    // The server's order text, as its answer is written into the CD folder.
+    QVERIFY(ETSafeFile::writeFile(cd.filePath(QStringLiteral("order.txt")), "[ORDER]\r\nORDERID=100002\r\n", nullptr,
+                                  std::nullopt, true));
+    const auto withoutLinksBelow = [](const QString &prefix) {
+        ETSafeFile::Fault fault{prefix, -1};
+        fault.withoutHardLinks = true;
+        ETSafeFile::setFaultForTests(fault);
+    };
+    const auto faultGone = qScopeGuard([] { ETSafeFile::setFaultForTests(std::nullopt); });
+    if (copiedToTheCd)
+        withoutLinksBelow(cd.path());
+    QVERIFY(ETCDFilesGenerator::putEntry(print, cd.filePath(QStringLiteral("I.jpg"))));
+    struct stat onCd {};
+    QVERIFY(::stat(QFile::encodeName(cd.filePath(QStringLiteral("I.jpg"))).constData(), &onCd) == 0);
+    QCOMPARE(onCd.st_nlink, nlink_t(copiedToTheCd ? 1 : 2));
+    // The files a keeping makes lie in a hidden folder of its own beside the records.
+    ETSafeFile::setFaultForTests(std::nullopt);
+    if (copiedToTheRecord)
+        withoutLinksBelow(ETCDDeclarationRecord::directory() + QStringLiteral("/."));
+
+    const int before = ETFileDigest::filesReadForTests();
+    const QString name = ETCDDeclarationRecord::noteGoingOut(cdRecordKeyAccount, cdRecordDeclaration(), QString());
+    ETCDDeclarationRecord::noteRegistered(name, QStringLiteral("100002"), QStringLiteral("LU1_100002"), cd.path());
+    QCOMPARE(ETFileDigest::filesReadForTests() - before, read);
+    ETSafeFile::setFaultForTests(std::nullopt);
+    struct stat kept {};
+    QVERIFY(::stat(QFile::encodeName(ETCDDeclarationRecord::keptFolder(name) + QStringLiteral("/I.jpg")).constData(),
+                   &kept) == 0);
+    QCOMPARE(kept.st_ino == onCd.st_ino, !copiedToTheRecord);
+
+    // The record notes the bytes the files hold, and its check reads each of them.
+    ETCDDeclarationRecord::forgetForTests();
+    const std::optional<ETCDDeclarationRecord::Record> record = ETCDDeclarationRecord::record(name);
+    QVERIFY(record);
+    QCOMPARE(record->files.size(), 2);
+    const qsizetype at = record->files.indexOf(QStringLiteral("I.jpg"));
+    QVERIFY(at >= 0);
+    QCOMPARE(record->fileDigests.value(at), QCryptographicHash::hash(printBytes, QCryptographicHash::Sha256));
+    QCOMPARE(record->fileSizes.value(at), printBytes.size());
+    const int beforeCheck = ETFileDigest::filesReadForTests();
+    QVERIFY(ETCDDeclarationRecord::canMakeCd(*record));
+    QCOMPARE(ETFileDigest::filesReadForTests() - beforeCheck, 2);
 }
 
 LUMO_TEST(TestCDDeclarationRecord)

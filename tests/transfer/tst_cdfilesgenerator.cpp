@@ -9,6 +9,7 @@
 #include "core/etapplicationconfig.h"
 #include "core/etdirectorychecksum.h"
 #include "core/etplatformindependent.h"
+#include "core/etsafefile.h"
 #include "core/etversionconfig.h"
 #include "transfer/etcdburner.h"
 #include "transfer/etcdburnerrecdevisoonly.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -220,6 +222,8 @@ private slots:
     void storeCdBuiltTwice();
     void unreadablePreparedFile_data();
     void unreadablePreparedFile();
+    void preparedFileThatCannotBeCopied_data();
+    void preparedFileThatCannotBeCopied();
     void mailedInCd();
     void mailedInCdStopsAtTheFirstFailure_data();
     void mailedInCdStopsAtTheFirstFailure();
@@ -529,6 +533,41 @@ void TestCDFilesGenerator::unreadablePreparedFile()
         QVERIFY2(!QFileInfo::exists(generator->directory().filePath(name)), qPrintable(name));
     generator->cleanUp();
     QVERIFY(QFile::setPermissions(m_pool + QStringLiteral("/I_1.jpg"), QFile::ReadOwner | QFile::WriteOwner));
+}
+
+void TestCDFilesGenerator::preparedFileThatCannotBeCopied_data()
+{
+    unreadablePreparedFile_data();
+}
+
+// Where no second name of a prepared file can be made on the CD, its copy is written; a copy
+// the disk has no room for is told with the file and why.
+void TestCDFilesGenerator::preparedFileThatCannotBeCopied()
+{
+    QFETCH(bool, store);
+    CdTestOrderContent content(m_pool);
+    content.testOrders << cdTestOrder(1, {QStringLiteral("I.jpg"), QStringLiteral("I_1.jpg")}, QStringLiteral("4711_1"));
+    content.text = QStringLiteral("[ORDER]\nCUSTOMERID=CC\nFILE=I.jpg\nFILE2=I_1.jpg\n");
+    std::unique_ptr<ETCDFilesGenerator> generator;
+    if (store)
+        generator = std::make_unique<ETCDFilesGeneratorOneOrderTxt>(QDir(m_pool), &content);
+    else
+        generator = std::make_unique<ETCDFilesGeneratorManyOrderTxt>(QDir(m_pool), &content);
+    ETSafeFile::Fault full{generator->directory().absolutePath() + QLatin1Char('/'), 0, ENOSPC};
+    full.copiesToo = true;
+    full.withoutHardLinks = true;
+    ETSafeFile::setFaultForTests(full);
+    const auto faultGone = qScopeGuard([] { ETSafeFile::setFaultForTests(std::nullopt); });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot put .*I.jpg into .* the disk is full$")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("I.jpg: the disk is full$")));
+    QVERIFY(!generator->generate(nullptr));
+    const QStringList boxes = cdBoxTexts();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().contains(QStringLiteral("I.jpg konnte nicht geschrieben werden, weil der Datenträger voll ist")),
+             qPrintable(boxes.first()));
+    QVERIFY(generator->failureTold());
+    QVERIFY(!content.calls.contains(QStringLiteral("register 1")));
+    generator->cleanUp();
 }
 
 void TestCDFilesGenerator::mailedInCd()

@@ -14,6 +14,7 @@
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfignetwork.h"
+#include "core/etsafefile.h"
 #include "items/etimage.h"
 #include "order/etcustomer.h"
 #include "order/etordergroup.h"
@@ -192,6 +193,7 @@ private slots:
     void expiredSessionIsOffered();
     void fullDiskKeepsNoEmptyRecord_data();
     void fullDiskKeepsNoEmptyRecord();
+    void keptFileThatCannotBeCopiedTellsWhy();
     void recordLeavesThePreparedFilesAsTheyWere_data();
     void recordLeavesThePreparedFilesAsTheyWere();
     void hostileRecordIsRefused_data();
@@ -1082,6 +1084,35 @@ void TestResumeUpload::fullDiskKeepsNoEmptyRecord()
     QVERIFY(failure.path.endsWith(QStringLiteral("/upload.xml")));
     QVERIFY(!ETUploadResume::has(resumeKeyAccount));
     QVERIFY(!QFileInfo::exists(ETUploadResume::directory() + QLatin1Char('/') + QString::number(resumeKeyAccount)));
+}
+
+// Where no second name of a prepared file can be made in the record, it is copied; a copy the
+// disk has no room for is told with the file and why, as the record's own failure is.
+void TestResumeUpload::keptFileThatCannotBeCopiedTellsWhy()
+{
+    QTemporaryDir pool;
+    const QString print = pool.filePath(QStringLiteral("I.jpg"));
+    QVERIFY(LumoTest::writeFile(print, QByteArray(20000, 'j')));
+    ETUploadOrder order;
+    order.keyAccount = resumeKeyAccount;
+    order.sessionId = QStringLiteral("s-copy");
+    order.poolDirectory = pool.path();
+    order.controllerUrl = m_server->controller();
+    order.declaration =
+        QStringLiteral("<orderdeclaration_request><part filename=\"%1\"/></orderdeclaration_request>").arg(print);
+    ETSafeFile::Fault full{ETUploadResume::directory() + QLatin1Char('/'), 0, ENOSPC};
+    full.copiesToo = true;
+    full.withoutHardLinks = true;
+    ETSafeFile::setFaultForTests(full);
+    const auto faultGone = qScopeGuard([] { ETSafeFile::setFaultForTests(std::nullopt); });
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("ETUploadResume: cannot keep .*I.jpg.*: the disk is full$")));
+    ETWriteFailure failure;
+    QVERIFY(!ETUploadResume::keep(order, QDateTime::currentDateTimeUtc().addSecs(600), QString(), &failure));
+    QVERIFY(failure.diskFull);
+    QVERIFY2(failure.path.endsWith(QStringLiteral("/I.jpg")), qPrintable(failure.path));
+    QVERIFY(!ETUploadResume::has(resumeKeyAccount));
+    QCOMPARE(FileTree::read(print), QByteArray(20000, 'j'));
 }
 
 void TestResumeUpload::recordLeavesThePreparedFilesAsTheyWere_data()

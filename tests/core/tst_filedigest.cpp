@@ -1,0 +1,113 @@
+#include "core/etfiledigest.h"
+
+#include "lumotest.h"
+#include "lumotestutil.h"
+
+#include "core/etfilehandler.h"
+#include "core/etsafefile.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+std::optional<ETFileDigest::Bytes> bytesOf(const QByteArray &content)
+{
+    return ETFileDigest::Bytes{content.size(), QCryptographicHash::hash(content, QCryptographicHash::Sha256)};
+}
+
+// A file no process has: the device number no file system gets.
+ETFileDigest::Stamp madeUpStamp(quint64 inode)
+{
+    return {~quint64(0), inode, 1700000000123456789, 4711};
+}
+
+} // namespace
+
+// The bytes the program wrote, as its writers noted them: known while the file shows the time
+// and size it had then, never read for them, and forgotten oldest first past the bound.
+class TestFileDigest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writtenBytesAreKnownWithoutARead();
+    void theOldestNoteGivesWay();
+};
+
+void TestFileDigest::writtenBytesAreKnownWithoutARead()
+{
+    QTemporaryDir dir;
+    const QByteArray content(200000, 'p');
+    const QString written = dir.filePath(QStringLiteral("I.jpg"));
+    const int read = ETFileDigest::filesReadForTests();
+    QVERIFY(ETSafeFile::writeFile(written, content, nullptr, std::nullopt, true));
+    QCOMPARE(ETFileDigest::known(written), bytesOf(content));
+    // A second name is the same file; a copy, where no second name can be made, holds the
+    // bytes it was made of.
+    const QString linked = dir.filePath(QStringLiteral("link/I.jpg"));
+    QVERIFY(QDir().mkpath(QFileInfo(linked).absolutePath()));
+    QVERIFY(ETFileHandler().linkOrCopy(written, linked));
+    QCOMPARE(ETFileDigest::known(linked), bytesOf(content));
+    ETSafeFile::Fault withoutLinks{dir.filePath(QStringLiteral("copy/")), -1};
+    withoutLinks.withoutHardLinks = true;
+    ETSafeFile::setFaultForTests(withoutLinks);
+    const QString copied = dir.filePath(QStringLiteral("copy/I.jpg"));
+    QVERIFY(ETFileHandler().linkOrCopy(written, copied));
+    // A file of an earlier process, copied: hashed as it is copied.
+    const QString earlier = dir.filePath(QStringLiteral("earlier.jpg"));
+    QVERIFY(LumoTest::writeFile(earlier, "von vorher"));
+    QVERIFY(!ETFileDigest::known(earlier));
+    const QString copiedEarlier = dir.filePath(QStringLiteral("copy/earlier.jpg"));
+    QVERIFY(ETFileHandler().linkOrCopy(earlier, copiedEarlier));
+    ETSafeFile::setFaultForTests(std::nullopt);
+    QCOMPARE(ETFileDigest::known(copied), bytesOf(content));
+    QCOMPARE(ETFileDigest::known(copiedEarlier), bytesOf("von vorher"));
+    QCOMPARE(ETFileDigest::filesReadForTests(), read);
+
+    // Written into since, or replaced, a file is not known; nor is one whose writer did not
+    // ask for it.
+    QFile appended(copied);
+    QVERIFY(appended.open(QIODevice::Append) && appended.write("x") == 1);
+    appended.close();
+    QVERIFY(!ETFileDigest::known(copied));
+    QVERIFY(LumoTest::writeFile(linked, "anders"));
+    QVERIFY(!ETFileDigest::known(written));
+    const QString unasked = dir.filePath(QStringLiteral("cd.iso"));
+    QVERIFY(ETSafeFile::writeFile(unasked, content));
+    QVERIFY(!ETFileDigest::known(unasked));
+    QVERIFY(!ETFileDigest::known(dir.filePath(QStringLiteral("fehlt.jpg"))));
+    // Read, it is read.
+    QCOMPARE(ETFileDigest::ofFile(copied), bytesOf(content + "x"));
+    QCOMPARE(ETFileDigest::filesReadForTests(), read + 1);
+}
+
+void TestFileDigest::theOldestNoteGivesWay()
+{
+    const QByteArray sha256 = bytesOf("Bild")->sha256;
+    const qsizetype most = ETFileDigest::mostKnownFiles;
+    ETFileDigest::noteBytes(madeUpStamp(0), sha256);
+    ETFileDigest::noteBytes(madeUpStamp(1), sha256);
+    // Noted again, a file counts from its last note.
+    ETFileDigest::noteBytes(madeUpStamp(0), sha256);
+    for (quint64 inode = 2; inode < quint64(most) + 1; ++inode)
+        ETFileDigest::noteBytes(madeUpStamp(inode), sha256);
+    QVERIFY(!ETFileDigest::known(madeUpStamp(1)));
+    QCOMPARE(ETFileDigest::known(madeUpStamp(0)), std::optional(ETFileDigest::Bytes{4711, sha256}));
+    QCOMPARE(ETFileDigest::known(madeUpStamp(most)), std::optional(ETFileDigest::Bytes{4711, sha256}));
+    ETFileDigest::noteBytes(madeUpStamp(most + 1), sha256);
+    QVERIFY(!ETFileDigest::known(madeUpStamp(0)));
+    QVERIFY(ETFileDigest::known(madeUpStamp(2)));
+    // Another time or size is another file.
+    ETFileDigest::Stamp touched = madeUpStamp(2);
+    ++touched.modified;
+    QVERIFY(!ETFileDigest::known(touched));
+    ETFileDigest::Stamp grown = madeUpStamp(2);
+    ++grown.size;
+    QVERIFY(!ETFileDigest::known(grown));
+}
+
+LUMO_TEST(TestFileDigest)
+#include "tst_filedigest.moc"
