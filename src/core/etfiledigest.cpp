@@ -1,6 +1,7 @@
 #include "core/etfiledigest.h"
 
-#include <QCryptographicHash>
+#include "platform/digest/etsha256.h"
+
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -70,7 +71,7 @@ std::optional<ETFileDigest::Bytes> ETFileDigest::ofFile(const QString &path)
 std::optional<ETFileDigest::Bytes> ETFileDigest::ofDescriptor(int descriptor)
 {
     ++fileDigestFilesRead;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    ETSha256 hash;
     QByteArray block(64 * 1024, Qt::Uninitialized);
     qint64 at = 0;
     for (;;) {

@@ -7,6 +7,7 @@
 #include "core/etplatformindependent.h"
 #include "core/etsafefile.h"
 #include "core/etxmlconfig.h"
+#include "platform/digest/etsha256.h"
 #include "platform/imaging/etimaging.h"
 #include "platform/imaging/etpicturefilereader.h"
 #include "platform/jpegcodec/etexifparser.h"
@@ -14,7 +15,6 @@
 #include "platform/picturebasics/etpicturefile.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QProgressDialog>
@@ -290,9 +290,9 @@ bool ETFileHandler::copy(const QFileInfo &source, const QFileInfo &target, ETWri
     // while it was copied; else, where asked, those hashed as they went.
     const ETFileDigest::Stamp stamp = ETFileDigest::stampOf(status);
     const std::optional<ETFileDigest::Bytes> known = ETFileDigest::known(stamp);
-    std::optional<QCryptographicHash> hash;
+    std::optional<ETSha256> hash;
     if (!known && hashed)
-        hash.emplace(QCryptographicHash::Sha256);
+        hash.emplace();
     qint64 copied = 0;
     for (;;) {
         const size_t n = std::fread(block.data(), 1, size_t(kFileCopyBlock), in.get());

@@ -4,6 +4,7 @@
 #include "core/etnamealias.h"
 #include "core/etsafefile.h"
 #include "core/etuserreport.h"
+#include "platform/digest/etsha256.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -643,7 +644,7 @@ bool ETFolderJournal::proveByBytes(Entry &entry, int handle)
         digest = known->sha256;
     // A file the run made empty a moment ago (a placeholder, still open) holds no byte to read.
     if (digest.isEmpty() && size == 0 && handle >= 0)
-        digest = QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256);
+        digest = ETSha256::hash({});
     // Not written by this process, nor read for a note before (the earlier file of a target
     // kept aside, made by an earlier run): read once.
     if (digest.isEmpty()) {

@@ -3,8 +3,8 @@
 #include "core/etfiledigest.h"
 #include "core/etfolderjournal.h"
 #include "core/etuserreport.h"
+#include "platform/digest/etsha256.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QFileInfo>
 #include <QMutex>
@@ -416,7 +416,7 @@ bool ETSafeFile::open(OpenMode mode)
     m_target = safeFileTarget(m_path);
     m_digest.reset();
     if (m_noteBytes || ETFolderJournal::covers(m_target))
-        m_digest = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+        m_digest = std::make_unique<ETSha256>();
     m_temporary.clear();
     m_temporaryNoted = false;
     const QByteArray target = QFile::encodeName(m_target);

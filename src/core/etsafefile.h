@@ -16,7 +16,7 @@
 #include <sys/types.h>
 
 class ETFolderJournal;
-class QCryptographicHash;
+class ETSha256;
 
 // Why a file could not be written, for the caller's report.
 struct ETWriteFailure
@@ -266,5 +266,5 @@ private:
     ETWriteFailure m_failure;
     bool m_noteBytes = false;
     // The SHA-256 of the bytes written, noted with the file once it is whole.
-    std::unique_ptr<QCryptographicHash> m_digest;
+    std::unique_ptr<ETSha256> m_digest;
 };

@@ -5,6 +5,7 @@
 
 #include "core/etfilehandler.h"
 #include "core/etsafefile.h"
+#include "platform/digest/etsha256.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
@@ -35,6 +36,8 @@ class TestFileDigest : public QObject
 private slots:
     void writtenBytesAreKnownWithoutARead();
     void theOldestNoteGivesWay();
+    void digestOfBytesInPieces_data();
+    void digestOfBytesInPieces();
 };
 
 void TestFileDigest::writtenBytesAreKnownWithoutARead()
@@ -107,6 +110,35 @@ void TestFileDigest::theOldestNoteGivesWay()
     ETFileDigest::Stamp grown = madeUpStamp(2);
     ++grown.size;
     QVERIFY(!ETFileDigest::known(grown));
+}
+
+// The published test vectors, and bytes given in pieces of every size against the same bytes
+// at once (the last piece ending past a block of the hash, the next one starting anew).
+void TestFileDigest::digestOfBytesInPieces_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("empty") << QByteArray()
+                           << QByteArray("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    QTest::newRow("abc") << QByteArray("abc")
+                         << QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    QTest::newRow("two blocks") << QByteArray("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")
+                                << QByteArray("248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    QTest::newRow("a million a") << QByteArray(1000000, 'a')
+                                 << QByteArray("cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+void TestFileDigest::digestOfBytesInPieces()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(ETSha256::hash(bytes).toHex(), expected);
+    ETSha256 pieces;
+    for (qsizetype at = 0, piece = 1; at < bytes.size(); at += piece, piece = piece * 3 + 1)
+        pieces.addData(QByteArrayView(bytes).sliced(at, std::min(piece, bytes.size() - at)));
+    QCOMPARE(pieces.result().toHex(), expected);
+    pieces.addData("abc");
+    QCOMPARE(pieces.result().toHex(), QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
 }
 
 LUMO_TEST(TestFileDigest)
