@@ -55,11 +55,7 @@ bool ETPhotoLooks::start(std::function<void(ETMailbox &mailbox)> look)
 {
     // A look left behind in a file at the program's end that comes back once the program has
     // gone stays there (ETThreadCount::stayOnceTheProgramIsGone after each read).
-    static const bool guarded = [] {
-        ETThreadCount::guardTheEnd();
-        return true;
-    }();
-    Q_UNUSED(guarded);
+    ETThreadCount::guardTheEndOnce([] {});
     // Counted, so that the program's end knows a look may still run in a file.
     static auto *const looks = new ETThreadCount;
     looks->began();
