@@ -9,6 +9,10 @@
 //   LUMO_TEST_WRITE_FAULT_ERROR=<n>   the error of those faults (ENOSPC; ENOSYS for modes)
 //   LUMO_TEST_KILL_AT=<n>:<prefix>    the run dies before its step n below the prefix
 //   LUMO_EXIT_AFTER_FIRST_FRAME=1     the GUI ends once its main window painted a frame
+//   LUMO_TEST_HOLD_START=<n>          the GUI's start holds at its step n before its window
+//                                     shows ("start held at step <n>" on stderr) until a
+//                                     termination signal has come; "main window shown" on stderr
+//                                     once the main window shows
 //   LUMO_TEST_HOLD_PICTURES=<folder>  a picture file in the folder opened away from the window's
 //                                     thread waits, as on a share that does not answer ("held: "
 //                                     and its path on stderr), until the application object goes:
@@ -16,13 +20,18 @@
 //                                     the program goes; an end through exit() that destroys the
 //                                     static objects while such threads live says so on stderr
 
+#include "app/etapplicationcontroller.h"
+#include "app/etmainwindow.h"
 #include "app/lumoapplication.h"
 #include "core/etsafefile.h"
+#include "core/etshutdown.h"
 #include "core/etthreadcount.h"
 #include "platform/picturebasics/etpicturefiledoor.h"
+#include "platform/signals/etterminationnotifier.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QThread>
 
 #include <atomic>
@@ -66,6 +75,35 @@ std::optional<ETSafeFile::Fault> lumoTestFault()
 // Whether the held picture files answer: once the application object goes.
 std::atomic_bool s_heldAnswer{false};
 
+// Says when the main window shows.
+class MainWindowShown : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<ETMainWindow *>(watched))
+            std::fprintf(stderr, "main window shown\n");
+        return false;
+    }
+};
+
+void holdTheStartAt(int held)
+{
+    ETApplicationController::setStartStepHookForTests([held](int step) {
+        if (step == 1)
+            QCoreApplication::instance()->installEventFilter(new MainWindowShown(QCoreApplication::instance()));
+        if (step != held)
+            return;
+        std::fprintf(stderr, "start held at step %d\n", step);
+        // A signal the event loop delivered at a splash message has been taken already.
+        while (!ETTerminationNotifier::pendingForTests() && !ETShutdown::exitRequested())
+            ::usleep(1000);
+    });
+}
+
 struct LumoTestHooks
 {
     LumoTestHooks()
@@ -78,6 +116,10 @@ struct LumoTestHooks
         if (ok && step >= 0)
             ETSafeFile::setKillAtForTests(step, killAt.mid(colon + 1));
         LumoApplication::setExitAfterFirstFrame(qEnvironmentVariableIntValue("LUMO_EXIT_AFTER_FIRST_FRAME") == 1);
+        bool holdStart = false;
+        const int startStep = qEnvironmentVariableIntValue("LUMO_TEST_HOLD_START", &holdStart);
+        if (holdStart && startStep > 0)
+            holdTheStartAt(startStep);
         const QString held = qEnvironmentVariable("LUMO_TEST_HOLD_PICTURES");
         if (held.isEmpty())
             return;
