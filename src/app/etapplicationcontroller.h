@@ -105,8 +105,8 @@ public:
     static void endForExit();
     // Between two steps of the GUI's start, before the event loop runs: takes a termination
     // the system asked for meanwhile (ETTerminationNotifier::deliverPending) and says whether
-    // the start is to end here, as an exit has been requested. The start asks it until the
-    // main window shows, so that a request ends it where it is.
+    // the start is to end here, as an exit has been requested. The start asks it at each step
+    // until the main window shows, and once it is built, so that a request ends it where it is.
     static bool startIsToEnd();
     // Test-only: called at each of those steps, before the request is taken, with the step's
     // number in this process (1 for the first); an empty hook ends the calls.

@@ -9,10 +9,11 @@
 //   LUMO_TEST_WRITE_FAULT_ERROR=<n>   the error of those faults (ENOSPC; ENOSYS for modes)
 //   LUMO_TEST_KILL_AT=<n>:<prefix>    the run dies before its step n below the prefix
 //   LUMO_EXIT_AFTER_FIRST_FRAME=1     the GUI ends once its main window painted a frame
-//   LUMO_TEST_HOLD_START=<n>          the GUI's start holds at its step n before its window
-//                                     shows ("start held at step <n>" on stderr) until a
-//                                     termination signal has come; "main window shown" on stderr
-//                                     once the main window shows
+//   LUMO_TEST_HOLD_START=<n>          the GUI's start holds at its step n (where it asks for a
+//                                     termination request: each step before its window shows,
+//                                     then one after) until a termination signal has come
+//                                     ("start held at step <n>" on stderr); "main window shown"
+//                                     on stderr once the main window shows
 //   LUMO_TEST_HOLD_PICTURES=<folder>  a picture file in the folder opened away from the window's
 //                                     thread waits, as on a share that does not answer ("held: "
 //                                     and its path on stderr), until the application object goes:
