@@ -24,6 +24,7 @@
 #include "editor/etphotofuncontrollergift.h"
 #include "editor/etphotofundialogfactory.h"
 #include "order/etordergroup.h"
+#include "platform/signals/etterminationnotifier.h"
 #include "wizard/etordercontroller.h"
 #include "templates/etcurrenteditor.h"
 #include "templates/etphotofuntemplate.h"
@@ -49,6 +50,14 @@ namespace {
 
 ETApplicationController *s_applicationController = nullptr;
 bool s_eventLoopRunning = false;
+int s_startSteps = 0;
+
+// Made on first use: the test program sets it before main.
+std::function<void(int step)> &startStepHook()
+{
+    static std::function<void(int step)> hook;
+    return hook;
+}
 
 // Innermost first. Each closed box's or dialog's exec() returns once control is back in its
 // own loop; a message box closes as its Escape key would close it.
@@ -455,6 +464,20 @@ void ETApplicationController::endForExit()
             widget->close();
     }
     ETShutdown::runSteps();
+}
+
+bool ETApplicationController::startIsToEnd()
+{
+    ++s_startSteps;
+    if (const std::function<void(int step)> &hook = startStepHook())
+        hook(s_startSteps);
+    ETTerminationNotifier::deliverPending();
+    return ETShutdown::exitRequested();
+}
+
+void ETApplicationController::setStartStepHookForTests(std::function<void(int step)> hook)
+{
+    startStepHook() = std::move(hook);
 }
 
 bool ETApplicationController::changeTo(ETProgramModeID id)

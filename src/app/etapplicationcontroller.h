@@ -103,6 +103,14 @@ public:
     // Closes the main window without asking the mode (basket, geometry, shut-down steps)
     // and makes sure the shut-down steps ran even without a main window.
     static void endForExit();
+    // Between two steps of the GUI's start, before the event loop runs: takes a termination
+    // the system asked for meanwhile (ETTerminationNotifier::deliverPending) and says whether
+    // the start is to end here, as an exit has been requested. The start asks it at each step
+    // until the main window shows, and once it is built, so that a request ends it where it is.
+    static bool startIsToEnd();
+    // Test-only: called at each of those steps, before the request is taken, with the step's
+    // number in this process (1 for the first); an empty hook ends the calls.
+    static void setStartStepHookForTests(std::function<void(int step)> hook);
 
     // The editor mode of a template type; 0 for a type no editor takes.
     static int editorModeForTemplateType(int templateType);

@@ -51,7 +51,12 @@ void ETApplicationFactory::deleteMainWindowForTests()
 void ETApplicationFactory::build()
 {
     splash(tr("Erzeuge Infoseite"));
+    // A request of the system while the window is built ends the start before it shows.
+    if (ETApplicationController::startIsToEnd())
+        return;
     buildStartPage();
+    if (ETApplicationController::startIsToEnd())
+        return;
     ETRoot::restoreMainWindowGeometry();
     // The start page shows nothing of the home area (picture panels, basket and editor
     // modes, order summary): it is built when a mode first needs it, not at start.
@@ -68,6 +73,10 @@ void ETApplicationFactory::build()
 // main stack builds the main window's central widget and head bar.
 void ETApplicationFactory::buildStartPage()
 {
+    // The main window with its head bar first, then the start screen with the products.
+    ETApplicationController::instance()->mainStack();
+    if (ETApplicationController::startIsToEnd())
+        return;
     ETStartPageFactory startPage;
     startPage.showInScrollArea();
 }

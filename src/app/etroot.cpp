@@ -1,5 +1,6 @@
 #include "app/etroot.h"
 
+#include "app/etapplicationcontroller.h"
 #include "app/etapplicationfactory.h"
 #include "app/etrootapplication.h"
 #include "core/etappearancefactory.h"
@@ -112,6 +113,8 @@ void ETRoot::start()
 {
     applicationFactory();
     appearanceFactory();
+    if (ETApplicationController::startIsToEnd())
+        return;
     applicationFactory()->build();
     connect(qApp, &QGuiApplication::lastWindowClosed, qApp, &QCoreApplication::quit);
     ETSplash::instance()->showMessage(tr("Lade Startkonfiguration"));

@@ -257,6 +257,15 @@ int LumoApplication::startGui(int firstArgument)
         splash->show();
         ETSplash::instance()->showMessage(tr("Starten der Applikation"));
     }
+    // A request of the system before the main window shows ends the start where it is: here,
+    // at the steps of the window's build, or once it is built.
+    const auto endTheStart = [this, splash] {
+        if (splash)
+            splash->close();
+        return endStartForExit();
+    };
+    if (ETApplicationController::startIsToEnd())
+        return endTheStart();
 
     ETProgramStartHandler *startHandler = ETProgramStartHandler::instance();
     const bool startDirectoryMode = ETConfigGeneral::instance()->startDirectoryMode;
@@ -266,11 +275,8 @@ int LumoApplication::startGui(int firstArgument)
     }
     ETRootApplication *root = ETRootApplication::instance();
     root->start();
-    if (ETShutdown::exitRequested()) {
-        if (splash)
-            splash->close();
-        return endStartForExit();
-    }
+    if (ETApplicationController::startIsToEnd())
+        return endTheStart();
     if (!startDirectoryMode)
         startHandler->setStartFiles(ETCommandLine::collectStartFiles(arguments, firstArgument));
     connect(this, &QCoreApplication::aboutToQuit, ETOrderGroup::instance(), &ETOrderGroup::removeAll);

@@ -154,11 +154,7 @@ void ETJobThread::run()
 
 void ETJobThread::runOnOwnThread(ETJob *job)
 {
-    static const bool guarded = [] {
-        ETThreadCount::guardTheEnd();
-        return true;
-    }();
-    Q_UNUSED(guarded);
+    ETThreadCount::guardTheEndOnce([] {});
     const auto own = std::make_shared<OwnThread>();
     {
         QMutexLocker lock(&m_queueMutex);

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <type_traits>
 
 // The threads of one kind still running, those nobody joins included: a thread counts from
 // began() until its ended(), and a reset or the program's end can wait until none is left.
@@ -23,9 +24,15 @@ public:
     static void setNoThreadsForTests(bool none);
     // Whether the calling thread was started so: it may be left behind at the program's end.
     static bool onDetachedThread();
-    // Has the program's going noted from now on: when its application object goes, and before
-    // any static object made so far goes (what a thread left behind uses is made first).
-    static void guardTheEnd();
+    // Has the program's going noted from now on (guardTheEnd), once for each place that calls
+    // it with a lambda of its own (every lambda is a type of its own): `first` runs just before
+    // and makes what that place's threads use, so that it goes only after the guard.
+    template<typename First>
+    static void guardTheEndOnce(First first)
+    {
+        static_assert(std::is_class_v<First>, "a lambda of the calling place's own");
+        [[maybe_unused]] static const bool guarded = (first(), guardTheEnd(), true);
+    }
     // On a thread that may have been left behind at the program's end: once the program has
     // gone (guardTheEnd), the thread stays here until the process ends, instead of running
     // into what has gone.
@@ -36,6 +43,10 @@ public:
     void waitUntilNone();
 
 private:
+    // Has the program's going noted from now on: when its application object goes, and before
+    // any static object made so far goes (what a thread left behind uses is made first).
+    static void guardTheEnd();
+
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_running = 0;

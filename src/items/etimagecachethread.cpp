@@ -84,14 +84,11 @@ qint64 cacheThreadResidentBytes()
 // decode left behind touches nothing of the program's once it has gone.
 void cacheThreadGuardTheEnd()
 {
-    static const bool guarded = [] {
+    ETThreadCount::guardTheEndOnce([] {
         lumoItems();
         ETImageLoader::ensureLoaders();
         ETThumbnailFactory::instance();
-        ETThreadCount::guardTheEnd();
-        return true;
-    }();
-    Q_UNUSED(guarded);
+    });
 }
 
 // The folder of a file's path, as a key; no disk is asked.

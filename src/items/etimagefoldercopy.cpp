@@ -163,11 +163,7 @@ bool ETImageFolderCopy::makeAll(QList<ETImageFolderCopy> &copies, const QSet<QSt
         return makeHere();
     // A copy left behind in a file at the program's end that comes back once the program has
     // gone stays there (ETThreadCount::stayOnceTheProgramIsGone after each copy).
-    static const bool guarded = [] {
-        ETThreadCount::guardTheEnd();
-        return true;
-    }();
-    Q_UNUSED(guarded);
+    ETThreadCount::guardTheEndOnce([] {});
     wait.showIn(box, label);
     const auto run = std::make_shared<FolderCopyRun>();
     ETCallReceiver receiver;

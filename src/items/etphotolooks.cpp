@@ -14,8 +14,6 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -55,25 +53,11 @@ bool ETPhotoLooks::start(std::function<void(ETMailbox &mailbox)> look)
 {
     // A look left behind in a file at the program's end that comes back once the program has
     // gone stays there (ETThreadCount::stayOnceTheProgramIsGone after each read).
-    static const bool guarded = [] {
-        ETThreadCount::guardTheEnd();
-        return true;
-    }();
-    Q_UNUSED(guarded);
+    ETThreadCount::guardTheEndOnce([] {});
     // Counted, so that the program's end knows a look may still run in a file.
     static auto *const looks = new ETThreadCount;
-    looks->began();
-    try {
-        std::thread([mailbox = m_mailbox, look = std::move(look)]() mutable {
-            look(*mailbox);
-            // What it holds goes while it still counts.
-            look = nullptr;
-            mailbox.reset();
-            looks->ended();
-        }).detach();
-    } catch (const std::system_error &error) {
-        looks->ended();
-        qCWarning(lumoItems, "a photo's file is not looked at: %s", error.what());
+    if (!looks->startDetached([mailbox = m_mailbox, look = std::move(look)] { look(*mailbox); })) {
+        qCWarning(lumoItems, "a photo's file is not looked at: no thread could be started");
         return false;
     }
     return true;

@@ -27,13 +27,13 @@
 namespace {
 
 // How long a picture may keep the wait before the box names it.
-constexpr int kWindowDecodePatienceMs = 5000;
+constexpr int kWindowWaitPatienceMs = 5000;
 // How often the box shows the count of the pictures answered at the most.
 constexpr qint64 kProgressStepMs = 100;
 
-int &windowDecodePatienceMs()
+int &windowWaitPatienceMs()
 {
-    static int s_patience = kWindowDecodePatienceMs;
+    static int s_patience = kWindowWaitPatienceMs;
     return s_patience;
 }
 
@@ -354,10 +354,10 @@ QString ETWindowPictureWait::noAnswerText(const QString &pictureName)
 
 int ETWindowPictureWait::patienceMs()
 {
-    return windowDecodePatienceMs();
+    return windowWaitPatienceMs();
 }
 
 void ETWindowPictureWait::setPatienceForTests(int milliseconds)
 {
-    windowDecodePatienceMs() = milliseconds > 0 ? milliseconds : kWindowDecodePatienceMs;
+    windowWaitPatienceMs() = milliseconds > 0 ? milliseconds : kWindowWaitPatienceMs;
 }

@@ -3,6 +3,7 @@
 #include "lumotestutil.h"
 
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -18,6 +19,7 @@ private slots:
     void endWhileReadersHoldPictureStreams_data();
     void endWhileReadersHoldPictureStreams();
     void batchRunWithoutDisplay();
+    void terminationBeforeTheWindowShows();
 };
 
 // The GUI starts and ends through the main window's close when the system asks it to, with
@@ -210,6 +212,62 @@ void TestProgramStarts::batchRunWithoutDisplay()
     // Without a platform the application object aborts the process.
     QVERIFY2(lumo.exitStatus() == QProcess::NormalExit, output.constData());
     QVERIFY2(output.contains("main. applicationPath:"), output.constData());
+}
+
+// A termination request while the start builds the window ends the start at its next step:
+// the window never shows, the exit code is the signal's, the run folder is gone and the
+// settings are whole. The start is held at each of its steps in turn, SIGTERM and SIGINT by
+// turns, until a start shows its window before it is held.
+void TestProgramStarts::terminationBeforeTheWindowShows()
+{
+    QTemporaryDir temp;
+    const QString tmp = temp.filePath(QStringLiteral("tmp"));
+    const QString config = temp.filePath(QStringLiteral("config"));
+    QVERIFY(QDir().mkpath(tmp));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TMPDIR"), tmp);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lumo.*.debug=true"));
+
+    int heldBeforeTheWindow = 0;
+    for (int step = 1;; ++step) {
+        const int signalNumber = step % 2 ? SIGTERM : SIGINT;
+        environment.insert(QStringLiteral("LUMO_TEST_HOLD_START"), QString::number(step));
+        QProcess lumo;
+        lumo.setProcessEnvironment(environment);
+        lumo.setProcessChannelMode(QProcess::MergedChannels);
+        lumo.start(LumoTest::lumoBinary(), {});
+        QVERIFY(lumo.waitForStarted());
+        const QByteArray held = "start held at step " + QByteArray::number(step);
+        QByteArray output;
+        while (!output.contains(held) && !output.contains("main window shown")) {
+            QVERIFY2(lumo.waitForReadyRead(60000), output.constData());
+            output += lumo.readAll();
+        }
+        const bool shown = output.contains("main window shown");
+        ::kill(lumo.processId(), signalNumber);
+        QVERIFY2(lumo.waitForFinished(60000), output.constData());
+        output += lumo.readAll();
+        const QString said = QStringLiteral("step %1:\n%2").arg(step).arg(QString::fromLocal8Bit(output));
+        QVERIFY2(lumo.exitStatus() == QProcess::NormalExit, qPrintable(said));
+        QVERIFY2(lumo.exitCode() == 128 + signalNumber, qPrintable(said));
+        QVERIFY2(output.contains("Der TVL meldet sich ab. +drop"), qPrintable(said));
+        QCOMPARE(QDir(tmp).entryList({QStringLiteral("lumo-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+        // Written whole or not at all, with nothing of a write left beside it.
+        const QDir settings(config + QStringLiteral("/Lumo Color"));
+        const QStringList files = settings.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY2(files.isEmpty() || files == QStringList{QStringLiteral("Tovalin.conf")}, qPrintable(files.join(u' ')));
+        if (!files.isEmpty()) {
+            QSettings read(settings.filePath(files.first()), QSettings::IniFormat);
+            QCOMPARE(read.status(), QSettings::NoError);
+        }
+        if (shown)
+            break;
+        QVERIFY2(!output.contains("main window shown"), qPrintable(said));
+        ++heldBeforeTheWindow;
+    }
+    QVERIFY(heldBeforeTheWindow > 0);
 }
 
 LUMO_TEST(TestProgramStarts)

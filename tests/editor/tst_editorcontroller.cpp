@@ -724,12 +724,18 @@ void TestEditorController::latePlacementLooksOnlyAtThePagesItFills_data()
     QTest::newRow("its own page changed") << true;
 }
 
-// One picture dropped onto a frame waits for its file while the customer writes on a page:
-// a page it does not reach may change meanwhile, its own may not.
+// One picture dropped onto a frame waits for its file while the customer changes a page:
+// a page it does not reach may change meanwhile, its own may not. Only its own page is kept
+// as it was: a text taken off a page past it goes at once, as no undo step remembers it,
+// while the one taken off its own page is kept until the picture has come.
 void TestEditorController::latePlacementLooksOnlyAtThePagesItFills()
 {
     QFETCH(bool, changeStartPage);
     gotoNormalSpread();
+    ETPhotoFunPage *changed = changeStartPage ? m_left : m_right;
+    auto *text = new ETPhotoFunText(changed, QRect(100, 100, 400, 200), 0, true);
+    changed->addArea(text, true);
+    ETUndoManager::instance()->clear();
     const QString share = pictureFolder(QStringLiteral("share"), {QStringLiteral("h01.jpg")});
     ETImage *late = ETItemRegistry::instance()->imageForFile(QFileInfo(share + QStringLiteral("/h01.jpg")));
     auto *frame = imageFrame(m_left);
@@ -738,14 +744,16 @@ void TestEditorController::latePlacementLooksOnlyAtThePagesItFills()
     m_editor->dropWithUndo(ETPhotoFunAreaGeometry(m_left, frame->positionRect().center(), 0), data.get());
     QTRY_VERIFY(held.isHolding(late->pictureFile()));
 
-    ETPhotoFunPage *changed = changeStartPage ? m_left : m_right;
-    changed->addArea(new ETPhotoFunText(changed, QRect(100, 100, 400, 200), 0, true), true);
+    const QPointer<ETPhotoFunArea> removed(text);
+    changed->deleteArea(text, false);
+    QCOMPARE(removed.isNull(), !changeStartPage);
     if (changeStartPage)
         ETRequesterController::queueAnswer(ETRequesterController::Ok);
     held.release();
     QTRY_COMPARE(ETLatePlacement::waiting(), 0);
     QCOMPARE(frame->image(), changeStartPage ? nullptr : late);
     QCOMPARE(ETRequesterController::recordedBoxes().size(), changeStartPage ? 1 : 0);
+    QVERIFY(removed.isNull());
 }
 
 void TestEditorController::pastedTextIsOneUndoStep()

@@ -11,6 +11,7 @@
 #include "core/etconfiggeneral.h"
 #include "core/etrundirectory.h"
 #include "core/etshutdown.h"
+#include "core/etthreadcount.h"
 #include "items/etimage.h"
 #include "items/etimagedata.h"
 #include "items/etitemregistry.h"
@@ -45,6 +46,7 @@ private slots:
     void theWindowWaitsForNoSize();
     void aFileBeingReadIsOpenedOnce();
     void aLinkToAFileBeingReadIsNotOpened();
+    void noThreadForALookTellsAtOnce();
     void captureTime();
     void exifIsLoadedOncePerPhoto_data();
     void exifIsLoadedOncePerPhoto();
@@ -403,6 +405,41 @@ void TestImage::aLinkToAFileBeingReadIsNotOpened()
     QCOMPARE(held.opens(link), 0);
     held.release();
     QVERIFY(!linked->isMarkedBroken());
+}
+
+// Where the system gives no further thread, a look at a photo's file starts none: those
+// waiting for its facts or its measures are told at once, with nothing read, and no look is
+// left under way. The next look, once a thread can be had, reads the file.
+void TestImage::noThreadForALookTellsAtOnce()
+{
+    const QString path = PhotoFixture::writeBytes(*m_dir, QStringLiteral("h01.jpg"), JpegFixture::standardJpeg());
+    ETImage *photo = ETItemRegistry::imageForListedFile(path);
+    QVERIFY(photo);
+    QVERIFY(!ETPhotoLooks::factsKnown(photo));
+    ETPhotoLooks *looks = ETPhotoLooks::instance();
+    ETThreadCount::setNoThreadsForTests(true);
+    auto threads = qScopeGuard([] { ETThreadCount::setNoThreadsForTests(false); });
+
+    bool listed = false;
+    looks->whenFactsKnown({photo}, this, [&listed] { listed = true; });
+    QVERIFY(listed);
+    QVERIFY(!ETPhotoLooks::factsKnown(photo));
+    QList<ETPictureMeasures> measured;
+    ETPictureMeasures::Asked sharpness;
+    sharpness.sharpness = true;
+    looks->measure({{photo, sharpness}}, this,
+                   [&measured](qsizetype, const ETPictureMeasures &measures) { measured.append(measures); });
+    QCOMPARE(measured.size(), 1);
+    QVERIFY(!measured.first().read);
+    QCOMPARE(looks->looksUnderWay(), 0);
+    QVERIFY(!photo->isMarkedBroken());
+
+    ETThreadCount::setNoThreadsForTests(false);
+    threads.dismiss();
+    listed = false;
+    looks->whenFactsKnown({photo}, this, [&listed] { listed = true; });
+    QTRY_VERIFY(listed);
+    QVERIFY(ETPhotoLooks::factsKnown(photo));
 }
 
 void TestImage::captureTime()

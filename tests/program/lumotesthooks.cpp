@@ -9,6 +9,11 @@
 //   LUMO_TEST_WRITE_FAULT_ERROR=<n>   the error of those faults (ENOSPC; ENOSYS for modes)
 //   LUMO_TEST_KILL_AT=<n>:<prefix>    the run dies before its step n below the prefix
 //   LUMO_EXIT_AFTER_FIRST_FRAME=1     the GUI ends once its main window painted a frame
+//   LUMO_TEST_HOLD_START=<n>          the GUI's start holds at its step n (where it asks for a
+//                                     termination request: each step before its window shows,
+//                                     then one after) until a termination signal has come
+//                                     ("start held at step <n>" on stderr); "main window shown"
+//                                     on stderr once the main window shows
 //   LUMO_TEST_HOLD_PICTURES=<folder>  a picture file in the folder opened away from the window's
 //                                     thread waits, as on a share that does not answer ("held: "
 //                                     and its path on stderr), until the application object goes:
@@ -23,16 +28,20 @@
 //                                     closed as the customer closes it ("Beenden", its close
 //                                     button)
 
+#include "app/etapplicationcontroller.h"
 #include "app/etmainwindow.h"
 #include "app/lumoapplication.h"
 #include "core/etsafefile.h"
+#include "core/etshutdown.h"
 #include "core/etthreadcount.h"
 #include "platform/picturebasics/etpicturefile.h"
 #include "platform/picturebasics/etpicturefiledoor.h"
+#include "platform/signals/etterminationnotifier.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QThread>
 
 #include <atomic>
@@ -109,6 +118,35 @@ void holdPictureStreams(const QString &folder)
     });
 }
 
+// Says when the main window shows.
+class MainWindowShown : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<ETMainWindow *>(watched))
+            std::fprintf(stderr, "main window shown\n");
+        return false;
+    }
+};
+
+void holdTheStartAt(int held)
+{
+    ETApplicationController::setStartStepHookForTests([held](int step) {
+        if (step == 1)
+            QCoreApplication::instance()->installEventFilter(new MainWindowShown(QCoreApplication::instance()));
+        if (step != held)
+            return;
+        std::fprintf(stderr, "start held at step %d\n", step);
+        // A signal the event loop delivered at a splash message has been taken already.
+        while (!ETTerminationNotifier::pendingForTests() && !ETShutdown::exitRequested())
+            ::usleep(1000);
+    });
+}
+
 struct LumoTestHooks
 {
     LumoTestHooks()
@@ -124,6 +162,10 @@ struct LumoTestHooks
         const QString streams = qEnvironmentVariable("LUMO_TEST_HOLD_PICTURE_STREAMS");
         if (!streams.isEmpty())
             holdPictureStreams(streams);
+        bool holdStart = false;
+        const int startStep = qEnvironmentVariableIntValue("LUMO_TEST_HOLD_START", &holdStart);
+        if (holdStart && startStep > 0)
+            holdTheStartAt(startStep);
         const QString held = qEnvironmentVariable("LUMO_TEST_HOLD_PICTURES");
         if (held.isEmpty())
             return;

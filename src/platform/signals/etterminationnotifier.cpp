@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <csignal>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@ namespace {
 int s_socket[2] = {-1, -1};
 
 const int s_signals[] = {SIGTERM, SIGINT};
+
+ETTerminationNotifier *s_terminationNotifier = nullptr;
 
 void onSignal(int signalNumber)
 {
@@ -31,6 +34,7 @@ ETTerminationNotifier::ETTerminationNotifier(QObject *parent)
         return;
     }
     m_notifier = new QSocketNotifier(s_socket[1], QSocketNotifier::Read, this);
+    s_terminationNotifier = this;
     connect(m_notifier, &QSocketNotifier::activated, this, &ETTerminationNotifier::readSignal);
 
     struct sigaction action = {};
@@ -45,6 +49,7 @@ ETTerminationNotifier::~ETTerminationNotifier()
 {
     if (!m_notifier)
         return;
+    s_terminationNotifier = nullptr;
     for (int signalNumber : s_signals)
         ::signal(signalNumber, SIG_DFL);
     delete m_notifier;
@@ -59,4 +64,18 @@ void ETTerminationNotifier::readSignal()
     if (::read(s_socket[1], &byte, 1) != 1)
         return;
     emit terminationRequested(int(byte));
+}
+
+void ETTerminationNotifier::deliverPending()
+{
+    if (s_terminationNotifier)
+        s_terminationNotifier->readSignal();
+}
+
+bool ETTerminationNotifier::pendingForTests()
+{
+    if (!s_terminationNotifier)
+        return false;
+    pollfd pending = {s_socket[1], POLLIN, 0};
+    return ::poll(&pending, 1, 0) == 1 && (pending.revents & POLLIN);
 }

@@ -20,6 +20,13 @@ public:
     // False when the signals could not be routed; they then keep their default handling.
     bool isActive() const { return m_notifier != nullptr; }
 
+    // Delivers a signal that came while no event loop ran, as terminationRequested at once:
+    // for work on the creating thread that goes on without the loop (the start that builds
+    // the window). Nothing without a living object or a signal.
+    static void deliverPending();
+    // Whether a signal came that has not been delivered yet (test-only).
+    static bool pendingForTests();
+
 signals:
     void terminationRequested(int signalNumber);
 
