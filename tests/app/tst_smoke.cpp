@@ -7,6 +7,36 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
+
+namespace {
+
+// The environment the program is started in: offscreen, its run folder below `tmp` where
+// one is given, and any further variables.
+QProcessEnvironment programEnvironment(const QString &tmp, std::initializer_list<std::pair<const char *, QString>> more = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!tmp.isEmpty())
+        environment.insert(QStringLiteral("TMPDIR"), tmp);
+    for (const auto &[name, value] : more)
+        environment.insert(QString::fromLatin1(name), value);
+    return environment;
+}
+
+// Reads what the program says until `enough` holds for it; false where it said nothing more
+// for as long as a busy machine may take.
+bool readUntil(QProcess &lumo, QByteArray &output, const std::function<bool(const QByteArray &)> &enough)
+{
+    while (!enough(output)) {
+        if (!lumo.waitForReadyRead(LumoTest::busyMachineWaitMs))
+            return false;
+        output += lumo.readAll();
+    }
+    return true;
+}
+
+} // namespace
 
 class TestProgramStarts : public QObject
 {
@@ -27,22 +57,17 @@ private slots:
 void TestProgramStarts::startsAndQuits()
 {
     QProcess lumo;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // The program's debug lines tell how far it got.
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lumo.*.debug=true"));
-    lumo.setProcessEnvironment(environment);
+    lumo.setProcessEnvironment(programEnvironment({}, {{"QT_LOGGING_RULES", QStringLiteral("lumo.*.debug=true")}}));
     lumo.setProcessChannelMode(QProcess::MergedChannels);
     lumo.start(LumoTest::lumoBinary(), {});
     QVERIFY(lumo.waitForStarted());
     QByteArray output;
     // Written once the program has taken over the termination request.
-    while (!output.contains("main. applicationPath:")) {
-        QVERIFY2(lumo.waitForReadyRead(60000), output.constData());
-        output += lumo.readAll();
-    }
+    QVERIFY2(readUntil(lumo, output, [](const QByteArray &said) { return said.contains("main. applicationPath:"); }),
+             output.constData());
     lumo.terminate();
-    QVERIFY(lumo.waitForFinished(60000));
+    QVERIFY(lumo.waitForFinished(LumoTest::busyMachineWaitMs));
     output += lumo.readAll();
     QCOMPARE(lumo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(lumo.exitCode(), 128 + SIGTERM);
@@ -60,22 +85,16 @@ void TestProgramStarts::terminationWhileStartUpBoxIsOpen()
     QVERIFY(QDir().mkpath(tmp));
 
     QProcess lumo;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("TMPDIR"), tmp);
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lumo.*.debug=true"));
-    lumo.setProcessEnvironment(environment);
+    lumo.setProcessEnvironment(programEnvironment(tmp, {{"QT_LOGGING_RULES", QStringLiteral("lumo.*.debug=true")}}));
     lumo.setProcessChannelMode(QProcess::MergedChannels);
     lumo.start(LumoTest::lumoBinary(), {project});
     QVERIFY(lumo.waitForStarted());
     QByteArray output;
     // Logged once the box is open and waits for the user.
-    while (!output.contains("message box shown: ")) {
-        QVERIFY2(lumo.waitForReadyRead(60000), output.constData());
-        output += lumo.readAll();
-    }
+    QVERIFY2(readUntil(lumo, output, [](const QByteArray &said) { return said.contains("message box shown: "); }),
+             output.constData());
     lumo.terminate();
-    QVERIFY2(lumo.waitForFinished(30000), output.constData());
+    QVERIFY2(lumo.waitForFinished(LumoTest::busyMachineWaitMs), output.constData());
     output += lumo.readAll();
     QCOMPARE(lumo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(lumo.exitCode(), 128 + SIGTERM);
@@ -113,10 +132,7 @@ void TestProgramStarts::terminationWhilePicturesAreRead()
         QVERIFY(LumoTest::writeFile(QStringLiteral("%1/p%2.jpg").arg(folder).arg(i), picture));
     const QString tmp = temp.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(tmp));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("TMPDIR"), tmp);
-    environment.insert(QStringLiteral("LUMO_TEST_HOLD_PICTURES"), folder);
+    const QProcessEnvironment environment = programEnvironment(tmp, {{"LUMO_TEST_HOLD_PICTURES", folder}});
 
     for (int start = 0; start < 6; ++start) {
         QProcess lumo;
@@ -126,10 +142,8 @@ void TestProgramStarts::terminationWhilePicturesAreRead()
         QVERIFY(lumo.waitForStarted());
         QByteArray output;
         // Each reader of a picture says so once it waits in its file.
-        while (output.count("held: ") < 2) {
-            QVERIFY2(lumo.waitForReadyRead(LumoTest::busyMachineWaitMs), output.constData());
-            output += lumo.readAll();
-        }
+        QVERIFY2(readUntil(lumo, output, [](const QByteArray &said) { return said.count("held: ") >= 2; }),
+                 output.constData());
         ::kill(lumo.processId(), signalNumber);
         QVERIFY2(lumo.waitForFinished(LumoTest::busyMachineWaitMs), output.constData());
         output += lumo.readAll();
@@ -169,10 +183,7 @@ void TestProgramStarts::endWhileReadersHoldPictureStreams()
     }
     const QString tmp = temp.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(tmp));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("TMPDIR"), tmp);
-    environment.insert(QStringLiteral("LUMO_TEST_HOLD_PICTURE_STREAMS"), folder);
+    QProcessEnvironment environment = programEnvironment(tmp, {{"LUMO_TEST_HOLD_PICTURE_STREAMS", folder}});
     if (signalNumber == 0)
         environment.insert(QStringLiteral("LUMO_TEST_CLOSE_WHEN_HELD"), QStringLiteral("2"));
     QProcess lumo;
@@ -181,13 +192,11 @@ void TestProgramStarts::endWhileReadersHoldPictureStreams()
     lumo.start(LumoTest::lumoBinary(), {QStringLiteral("-B"), folder});
     QVERIFY(lumo.waitForStarted());
     QByteArray output;
-    while (output.count("held stream: ") < 2) {
-        QVERIFY2(lumo.waitForReadyRead(60000), output.constData());
-        output += lumo.readAll();
-    }
+    QVERIFY2(readUntil(lumo, output, [](const QByteArray &said) { return said.count("held stream: ") >= 2; }),
+             output.constData());
     if (signalNumber != 0)
         ::kill(lumo.processId(), signalNumber);
-    QVERIFY2(lumo.waitForFinished(60000), output.constData());
+    QVERIFY2(lumo.waitForFinished(LumoTest::busyMachineWaitMs), output.constData());
     output += lumo.readAll();
     QVERIFY2(lumo.exitStatus() == QProcess::NormalExit, output.constData());
     QCOMPARE(lumo.exitCode(), status);
@@ -207,7 +216,7 @@ void TestProgramStarts::batchRunWithoutDisplay()
     lumo.setProcessEnvironment(environment);
     lumo.setProcessChannelMode(QProcess::MergedChannels);
     lumo.start(LumoTest::lumoBinary(), {QStringLiteral("-c") + temp.path()});
-    QVERIFY(lumo.waitForFinished(60000));
+    QVERIFY(lumo.waitForFinished(LumoTest::busyMachineWaitMs));
     const QByteArray output = lumo.readAll();
     // Without a platform the application object aborts the process.
     QVERIFY2(lumo.exitStatus() == QProcess::NormalExit, output.constData());
@@ -224,11 +233,8 @@ void TestProgramStarts::terminationBeforeTheWindowShows()
     const QString tmp = temp.filePath(QStringLiteral("tmp"));
     const QString config = temp.filePath(QStringLiteral("config"));
     QVERIFY(QDir().mkpath(tmp));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("TMPDIR"), tmp);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lumo.*.debug=true"));
+    QProcessEnvironment environment = programEnvironment(
+        tmp, {{"XDG_CONFIG_HOME", config}, {"QT_LOGGING_RULES", QStringLiteral("lumo.*.debug=true")}});
 
     int heldBeforeTheWindow = 0;
     for (int step = 1;; ++step) {
@@ -241,13 +247,14 @@ void TestProgramStarts::terminationBeforeTheWindowShows()
         QVERIFY(lumo.waitForStarted());
         const QByteArray held = "start held at step " + QByteArray::number(step);
         QByteArray output;
-        while (!output.contains(held) && !output.contains("main window shown")) {
-            QVERIFY2(lumo.waitForReadyRead(60000), output.constData());
-            output += lumo.readAll();
-        }
+        QVERIFY2(readUntil(lumo, output,
+                           [&held](const QByteArray &said) {
+                               return said.contains(held) || said.contains("main window shown");
+                           }),
+                 output.constData());
         const bool shown = output.contains("main window shown");
         ::kill(lumo.processId(), signalNumber);
-        QVERIFY2(lumo.waitForFinished(60000), output.constData());
+        QVERIFY2(lumo.waitForFinished(LumoTest::busyMachineWaitMs), output.constData());
         output += lumo.readAll();
         const QString said = QStringLiteral("step %1:\n%2").arg(step).arg(QString::fromLocal8Bit(output));
         QVERIFY2(lumo.exitStatus() == QProcess::NormalExit, qPrintable(said));
