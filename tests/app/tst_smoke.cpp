@@ -36,6 +36,22 @@ bool readUntil(QProcess &lumo, QByteArray &output, const std::function<bool(cons
     return true;
 }
 
+// Starts the program with its output merged and reads what it says until `enough` holds for it.
+bool startAndReadUntil(QProcess &lumo, const QProcessEnvironment &environment, const QStringList &arguments,
+                       QByteArray &output, const std::function<bool(const QByteArray &)> &enough)
+{
+    lumo.setProcessEnvironment(environment);
+    lumo.setProcessChannelMode(QProcess::MergedChannels);
+    lumo.start(LumoTest::lumoBinary(), arguments);
+    return lumo.waitForStarted() && readUntil(lumo, output, enough);
+}
+
+// Whether what the program said holds the words at least so many times.
+std::function<bool(const QByteArray &)> saidTimes(const char *words, int times = 1)
+{
+    return [words, times](const QByteArray &said) { return said.count(words) >= times; };
+}
+
 } // namespace
 
 class TestProgramStarts : public QObject
@@ -57,14 +73,11 @@ private slots:
 void TestProgramStarts::startsAndQuits()
 {
     QProcess lumo;
-    // The program's debug lines tell how far it got.
-    lumo.setProcessEnvironment(programEnvironment({}, {{"QT_LOGGING_RULES", QStringLiteral("lumo.*.debug=true")}}));
-    lumo.setProcessChannelMode(QProcess::MergedChannels);
-    lumo.start(LumoTest::lumoBinary(), {});
-    QVERIFY(lumo.waitForStarted());
     QByteArray output;
-    // Written once the program has taken over the termination request.
-    QVERIFY2(readUntil(lumo, output, [](const QByteArray &said) { return said.contains("main. applicationPath:"); }),
+    // The program's debug lines tell how far it got; this one is written once the program has
+    // taken over the termination request.
+    QVERIFY2(startAndReadUntil(lumo, programEnvironment({}, {{"QT_LOGGING_RULES", QStringLiteral("lumo.*.debug=true")}}),
+                               {}, output, saidTimes("main. applicationPath:")),
              output.constData());
     lumo.terminate();
     QVERIFY(lumo.waitForFinished(LumoTest::busyMachineWaitMs));
@@ -85,13 +98,10 @@ void TestProgramStarts::terminationWhileStartUpBoxIsOpen()
     QVERIFY(QDir().mkpath(tmp));
 
     QProcess lumo;
-    lumo.setProcessEnvironment(programEnvironment(tmp, {{"QT_LOGGING_RULES", QStringLiteral("lumo.*.debug=true")}}));
-    lumo.setProcessChannelMode(QProcess::MergedChannels);
-    lumo.start(LumoTest::lumoBinary(), {project});
-    QVERIFY(lumo.waitForStarted());
     QByteArray output;
     // Logged once the box is open and waits for the user.
-    QVERIFY2(readUntil(lumo, output, [](const QByteArray &said) { return said.contains("message box shown: "); }),
+    QVERIFY2(startAndReadUntil(lumo, programEnvironment(tmp, {{"QT_LOGGING_RULES", QStringLiteral("lumo.*.debug=true")}}),
+                               {project}, output, saidTimes("message box shown: ")),
              output.constData());
     lumo.terminate();
     QVERIFY2(lumo.waitForFinished(LumoTest::busyMachineWaitMs), output.constData());
@@ -136,13 +146,9 @@ void TestProgramStarts::terminationWhilePicturesAreRead()
 
     for (int start = 0; start < 6; ++start) {
         QProcess lumo;
-        lumo.setProcessEnvironment(environment);
-        lumo.setProcessChannelMode(QProcess::MergedChannels);
-        lumo.start(LumoTest::lumoBinary(), {QStringLiteral("-B"), folder});
-        QVERIFY(lumo.waitForStarted());
         QByteArray output;
         // Each reader of a picture says so once it waits in its file.
-        QVERIFY2(readUntil(lumo, output, [](const QByteArray &said) { return said.count("held: ") >= 2; }),
+        QVERIFY2(startAndReadUntil(lumo, environment, {QStringLiteral("-B"), folder}, output, saidTimes("held: ", 2)),
                  output.constData());
         ::kill(lumo.processId(), signalNumber);
         QVERIFY2(lumo.waitForFinished(LumoTest::busyMachineWaitMs), output.constData());
@@ -187,12 +193,8 @@ void TestProgramStarts::endWhileReadersHoldPictureStreams()
     if (signalNumber == 0)
         environment.insert(QStringLiteral("LUMO_TEST_CLOSE_WHEN_HELD"), QStringLiteral("2"));
     QProcess lumo;
-    lumo.setProcessEnvironment(environment);
-    lumo.setProcessChannelMode(QProcess::MergedChannels);
-    lumo.start(LumoTest::lumoBinary(), {QStringLiteral("-B"), folder});
-    QVERIFY(lumo.waitForStarted());
     QByteArray output;
-    QVERIFY2(readUntil(lumo, output, [](const QByteArray &said) { return said.count("held stream: ") >= 2; }),
+    QVERIFY2(startAndReadUntil(lumo, environment, {QStringLiteral("-B"), folder}, output, saidTimes("held stream: ", 2)),
              output.constData());
     if (signalNumber != 0)
         ::kill(lumo.processId(), signalNumber);
@@ -241,16 +243,12 @@ void TestProgramStarts::terminationBeforeTheWindowShows()
         const int signalNumber = step % 2 ? SIGTERM : SIGINT;
         environment.insert(QStringLiteral("LUMO_TEST_HOLD_START"), QString::number(step));
         QProcess lumo;
-        lumo.setProcessEnvironment(environment);
-        lumo.setProcessChannelMode(QProcess::MergedChannels);
-        lumo.start(LumoTest::lumoBinary(), {});
-        QVERIFY(lumo.waitForStarted());
         const QByteArray held = "start held at step " + QByteArray::number(step);
         QByteArray output;
-        QVERIFY2(readUntil(lumo, output,
-                           [&held](const QByteArray &said) {
-                               return said.contains(held) || said.contains("main window shown");
-                           }),
+        QVERIFY2(startAndReadUntil(lumo, environment, {}, output,
+                                   [&held](const QByteArray &said) {
+                                       return said.contains(held) || said.contains("main window shown");
+                                   }),
                  output.constData());
         const bool shown = output.contains("main window shown");
         ::kill(lumo.processId(), signalNumber);
