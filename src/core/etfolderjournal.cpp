@@ -958,18 +958,16 @@ bool ETFolderJournal::proven(const QString &path, const Entry &entry, const QStr
     }
     if (!entry.proof.withBytes)
         return true;
-    qint64 size = 0;
     if (const std::optional<ETFileDigest::Bytes> known = recall ? ETFileDigest::known(there.stamp()) : std::nullopt)
         return known->size == entry.proof.size && known->sha256 == entry.proof.digest;
-    QByteArray digest;
-    return contentOf(-1, path, entry.file, &size, &digest) && size == entry.proof.size && digest == entry.proof.digest;
+    return holdsNotedBytes(path, entry);
 }
 
-bool ETFolderJournal::holdsNotedBytes(const Entry &entry)
+bool ETFolderJournal::holdsNotedBytes(const QString &path, const Entry &entry)
 {
     qint64 size = 0;
     QByteArray digest;
-    return entry.proof.withBytes && contentOf(-1, entry.spare, entry.file, &size, &digest) && size == entry.proof.size
+    return entry.proof.withBytes && contentOf(-1, path, entry.file, &size, &digest) && size == entry.proof.size
         && digest == entry.proof.digest;
 }
 
@@ -1043,7 +1041,7 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QStri
             // it still, holds no byte the folder lacks. Written into since, through either name,
             // it keeps the spare's name too, so that what the customer wrote is there when the
             // next run writes the target anew: it is told with the others.
-            if (spare.sameInode(fileAt(it->path)) && holdsNotedBytes(*it)) {
+            if (spare.sameInode(fileAt(it->path)) && holdsNotedBytes(it->spare, *it)) {
                 remove(it->spare);
                 continue;
             }

@@ -225,8 +225,9 @@ private:
     // as its writer told them (ETFileDigest::noteWritten()) or a note before read them, else
     // read once; false where they cannot be read.
     bool proveByBytes(Entry &entry, int handle);
-    // Whether the spare of the entry still holds the bytes the journal noted of it.
-    static bool holdsNotedBytes(const Entry &entry);
+    // Whether the file at path (the entry's file or its spare) holds the bytes the journal
+    // noted of the entry's file, read from it.
+    static bool holdsNotedBytes(const QString &path, const Entry &entry);
     // Makes the second name the entry's note promised, of the file open at handle or, without
     // one, of the file the entry's name names. Where the file system gives none, the entry is
     // noted again with its bytes. False with errno set when the name could not be made or
