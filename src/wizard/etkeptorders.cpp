@@ -173,29 +173,30 @@ QList<ETCDDeclarationRecord::Record> ETKeptOrders::basketCdRecords()
     return records;
 }
 
-QList<ETCDDeclarationRecord::Record> ETKeptOrders::fittingCdRecords(const QList<ETCDDeclarationRecord::Record> &records)
+ETKeptOrders::ShownCdRecords ETKeptOrders::fittingCdRecords(const QList<ETCDDeclarationRecord::Record> &records)
 {
-    QList<ETCDDeclarationRecord::Record> shown;
+    ShownCdRecords shown;
+    shown.all = records.size();
     int used = 0;
     for (const ETCDDeclarationRecord::Record &record : records) {
         int taken = 0;
-        ETCDKeptOrders::describe(record, &taken);
+        const QString text = ETCDKeptOrders::describe(record, &taken);
         // At least the first: one record's words and rows fit a box on their own.
-        if (!shown.isEmpty() && used + taken > maxQuitBoxLines)
+        if (!shown.records.isEmpty() && used + taken > maxQuitBoxLines)
             break;
         used += taken;
-        shown.append(record);
+        shown.records.append(record);
+        shown.texts.append(text);
     }
     return shown;
 }
 
 QString ETKeptOrders::mayHaveArrived()
 {
-    const QList<ETCDDeclarationRecord::Record> records = basketCdRecords();
-    return mayHaveArrived(fittingCdRecords(records), records.size());
+    return mayHaveArrived(fittingCdRecords(basketCdRecords()));
 }
 
-QString ETKeptOrders::mayHaveArrived(const QList<ETCDDeclarationRecord::Record> &shown, qsizetype all)
+QString ETKeptOrders::mayHaveArrived(const ShownCdRecords &shown)
 {
     QString text;
     QList<ETUploadResume::Inspection> orders = ETUploadResume::inspectAll();
@@ -210,9 +211,9 @@ QString ETKeptOrders::mayHaveArrived(const QList<ETCDDeclarationRecord::Record> 
     }
     // Each CD order of the basket's key accounts as its record tells it, never as the basket
     // holds it now; those that do not fit the box wait for the next one.
-    for (const ETCDDeclarationRecord::Record &record : shown)
-        text += ETCDKeptOrders::describe(record) + QStringLiteral("<p>");
-    const qsizetype more = all - shown.size();
+    for (const QString &told : shown.texts)
+        text += told + QStringLiteral("<p>");
+    const qsizetype more = shown.all - shown.records.size();
     if (more == 1)
         text += tr("… und eine weitere CD-Bestellung, die das Programm aufbewahrt: es nennt sie, wenn Sie die hier "
                    "genannten verwerfen, und beim nächsten Start.<p>");
@@ -229,18 +230,19 @@ bool ETKeptOrders::askQuit()
     for (;;) {
         const QList<ETCDDeclarationRecord::Record> records = basketCdRecords();
         if (records.isEmpty())
-            return requester->askQuitWithFilledBasket(mayHaveArrived({}, 0));
+            return requester->askQuitWithFilledBasket(mayHaveArrived(ShownCdRecords()));
         // The records shown may be settled here, and only they; the box comes again without
         // them.
-        const QList<ETCDDeclarationRecord::Record> shown = fittingCdRecords(records);
-        const bool registered = std::any_of(shown.cbegin(), shown.cend(), [](const ETCDDeclarationRecord::Record &record) {
-            return record.state == ETCDDeclarationRecord::State::Registered;
-        });
+        const ShownCdRecords shown = fittingCdRecords(records);
+        const bool registered =
+            std::any_of(shown.records.cbegin(), shown.records.cend(), [](const ETCDDeclarationRecord::Record &record) {
+                return record.state == ETCDDeclarationRecord::State::Registered;
+            });
         const int answer = requester->askQuitWithFilledBasket(
-            mayHaveArrived(shown, records.size()), registered ? tr("Verwerfen") : ETCDKeptOrders::settleCaption(shown.first()));
+            mayHaveArrived(shown), registered ? tr("Verwerfen") : ETCDKeptOrders::settleCaption(shown.records.first()));
         if (answer != ETRequesterController::Yes)
             return answer == ETRequesterController::Ok;
-        for (const ETCDDeclarationRecord::Record &record : shown)
+        for (const ETCDDeclarationRecord::Record &record : shown.records)
             ETCDKeptOrders::settle(record);
     }
 }

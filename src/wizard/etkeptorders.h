@@ -50,11 +50,19 @@ public:
 private:
     // The CD records of the key accounts with an order in the basket.
     static QList<ETCDDeclarationRecord::Record> basketCdRecords();
-    // Of the records, those the box before the program ends names: in their order, as many as
-    // fit its lines, the first always.
-    static QList<ETCDDeclarationRecord::Record> fittingCdRecords(const QList<ETCDDeclarationRecord::Record> &records);
-    // The box's words on what may have reached the server, naming the records shown of `all`.
-    static QString mayHaveArrived(const QList<ETCDDeclarationRecord::Record> &shown, qsizetype all);
+    // The records the box before the program ends names, with what it tells of each, of all
+    // the basket's.
+    struct ShownCdRecords
+    {
+        QList<ETCDDeclarationRecord::Record> records;
+        QStringList texts;
+        qsizetype all = 0;
+    };
+    // Of the records, those the box names: in their order, as many as fit its lines, the first
+    // always, each described once (a description looks at the record's kept files).
+    static ShownCdRecords fittingCdRecords(const QList<ETCDDeclarationRecord::Record> &records);
+    // The box's words on what may have reached the server, naming the records shown.
+    static QString mayHaveArrived(const ShownCdRecords &shown);
     // Why a kept order cannot be resumed in this run, and what is known of its finish.
     static QString setAsideText(const ETUploadResume::Inspection &order);
     static QString finishNote(ETUploadResume::Finish finish);
