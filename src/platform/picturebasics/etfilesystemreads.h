@@ -31,7 +31,8 @@ public:
     // The readers of the file system on that device at once: for a FUSE share mostOfFuse of its
     // limit, read where the kernel's control file system shows it (and fewer than its threshold
     // where the share set a lower one), else of FUSE's default; kMostOfOthers for any other
-    // file system.
+    // file system. Which devices are FUSE shares the process's mount table tells; it is read
+    // again only once a mount came or went, since every picture opened asks.
     static int most(dev_t device);
 
     // FUSE's default background limit.
