@@ -705,11 +705,21 @@ bool ETFolderJournal::holdNoted(Entry &entry, int handle)
         return writeLine(entry);
     };
     if (error == 0) {
-        // Another file took the name since the note: the second name must not keep it.
-        if (!fileAt(held).is(entry.file)) {
+        const FileId second = fileAt(held);
+        if (!second.is(entry.file)) {
             ::unlink(QFile::encodeName(held).constData());
-            entry.proof = Proof();
-            return true;
+            // The file, still as noted, shows another inode than its second name: a file
+            // system that numbers each name on its own (a FUSE share that gives its own node
+            // numbers), where no second name tells the file. The run goes without them, as
+            // where they are refused. Else another file took the name since the note, which
+            // the second name must not keep.
+            const FileId file = handle >= 0 ? fileOf(handle) : fileAt(entry.path);
+            if (!second.known || !file.is(entry.file) || second.sameInode(file)) {
+                entry.proof = Proof();
+                return true;
+            }
+            m_withoutLinks = true;
+            return notedByBytes();
         }
         // Synced before the name it proves is made: a second name lost to a power loss
         // proves nothing.

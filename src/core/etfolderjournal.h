@@ -45,15 +45,16 @@
 // second name has gone since, they prove the file with its inode and time. The bytes of a
 // file the program writes are noted as its writer wrote them (ETFileDigest::noteWritten()),
 // never read back for the note; only an earlier file the process did not write, kept aside,
-// is read for it, once. Where the file system gives no second names (FAT) or keeps no
-// modes, the size and bytes are the proof. A name it cannot tell so stays, and the log names
-// it once, in words the customer can act on, with what becomes of it when the run after the
-// follow-up writes its files anew; so does anything in the hold folder but the second names
-// the journal noted, and a spare that is a second name of the file in place but no longer
-// holds the bytes noted of it (written into through either name). A follow-up always ends
-// with the journal gone, save where a name or the journal itself cannot be changed at all now
-// (a folder made read-only, a disk that fails): a journal kept for a file it cannot prove
-// would refuse every later run in the folder.
+// is read for it, once. Where the file system gives no second names (FAT), shows a second
+// name with another inode than its file's (a FUSE share that numbers each name on its own) or
+// keeps no modes, the size and bytes are the proof. A name it cannot tell so stays, and the
+// log names it once, in words the customer can act on, with what becomes of it when the run
+// after the follow-up writes its files anew; so does anything in the hold folder but the
+// second names the journal noted, and a spare that is a second name of the file in place but
+// no longer holds the bytes noted of it (written into through either name). A follow-up
+// always ends with the journal gone, save where a name or the journal itself cannot be
+// changed at all now (a folder made read-only, a disk that fails): a journal kept for a file
+// it cannot prove would refuse every later run in the folder.
 class ETFolderJournal
 {
 public:
@@ -234,9 +235,9 @@ private:
     // noted of the entry's file, read from it.
     static bool holdsNotedBytes(const QString &path, const Entry &entry);
     // Makes the second name the entry's note promised, of the file open at handle or, without
-    // one, of the file the entry's name names. Where the file system gives none, the entry is
-    // noted again with its bytes. False with errno set when the name could not be made or
-    // synced for another reason.
+    // one, of the file the entry's name names. Where the file system gives none, or shows it
+    // with another inode than the file's, the entry is noted again with its bytes. False with
+    // errno set when the name could not be made or synced for another reason.
     bool holdNoted(Entry &entry, int handle);
     // In memory: the file open at handle, or the one the entry's name names, stays open.
     void holdOpen(Entry &entry, int handle);
@@ -277,8 +278,8 @@ private:
     QString m_hold;
     qint64 m_held = 0;
     QList<int> m_openHandles;
-    // The file system refused a second name of a file of the run's own, or keeps no modes:
-    // the run holds no second names.
+    // The file system refused a second name of a file of the run's own, showed one with
+    // another inode than its file's, or keeps no modes: the run holds no second names.
     bool m_withoutLinks = false;
     ETWriteFailure m_unsynced;
     bool m_ended = false;

@@ -239,6 +239,7 @@ private slots:
     void aNoteReadsNoFileTheProgramWrote();
     void aFollowUpCarriesOnAsItBegan_data();
     void aFollowUpCarriesOnAsItBegan();
+    void aShareThatShowsLinksAsOtherFilesGetsNoSpares();
     void oneRunAtATime();
     void anEarlierFileThatCannotComeBackWaits();
     void aFileThatCannotGoWaitsWithWhatProvesIt();
@@ -1345,6 +1346,66 @@ void TestFolderJournal::aFollowUpCarriesOnAsItBegan()
     // The follow-up's own steps: its decision, the earlier files put back or the spares
     // removed, the folder's sync, the second names and their folder removed.
     QVERIFY2(step > 8, qPrintable(QString::number(step)));
+}
+
+// A share that shows each name of a file as a file of its own (another inode) gives no second
+// name that proves a file: the run proves its files by their bytes and keeps the earlier ones
+// aside by moving them. A run leaves no spare and says nothing; a run killed at any step of its
+// order files is followed up to the earlier order whole or the new one whole, with no spare;
+// only a temporary file made by its name before the journal knew its file is left and named,
+// as on any share that makes no file without a name.
+void TestFolderJournal::aShareThatShowsLinksAsOtherFilesGetsNoSpares()
+{
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    const auto noFault = qScopeGuard([] {
+        ETSafeFile::setFaultForTests(std::nullopt);
+        ETSafeFile::setNamedTemporaryFilesForTests(false);
+    });
+    ETSafeFile::Fault fault{folder + QLatin1Char('/'), -1};
+    fault.linksShowOtherInodes = true;
+    ETSafeFile::setFaultForTests(fault);
+    ETSafeFile::setNamedTemporaryFilesForTests(true);
+    {
+        LumoTest::MessageRecorder lines;
+        for (const char *words : {"erste", "zweite"}) {
+            QVERIFY(ordered(folder, words));
+            QCOMPARE(folderFiles(folder), orderOf(words));
+            QCOMPARE(FileTree::entries(folder), orderOf(words).keys());
+        }
+        QCOMPARE(lines.texts(QtWarningMsg), QStringList());
+    }
+    bool killed = true;
+    int step = 0;
+    for (; killed; ++step) {
+        QVERIFY(writeFolder(folder, orderOf("frühere")));
+        killed = killedAt(step, folder + QLatin1Char('/'), [&folder] { return ordered(folder, "neue"); });
+        LumoTest::MessageRecorder lines;
+        ETFolderJournal next;
+        QString error;
+        QVERIFY2(next.begin(folder, &error), qPrintable(error));
+        FolderFiles left = folderFiles(folder);
+        const QString told = QStringLiteral("killed at step %1: %2").arg(step).arg(left.keys().join(u", "));
+        const QStringList said = lines.texts(QtWarningMsg);
+        // A temporary file of the new order, made by its name, whose file the journal had not
+        // noted yet, stays and is named.
+        for (const QString &name : left.keys()) {
+            if (orderOf("neue").contains(name))
+                continue;
+            const QString path = folder + QLatin1Char('/') + name;
+            QVERIFY2(said.contains(QStringLiteral("%1 is not known as a file the run made; it is left as it is").arg(path)),
+                     qPrintable(told));
+            QVERIFY2(orderOf("neue").values().contains(left.take(name)), qPrintable(told));
+            QVERIFY(QFile::remove(path));
+        }
+        QVERIFY2(left == orderOf("frühere") || left == orderOf("neue"), qPrintable(told));
+        for (const QString &line : said)
+            QVERIFY2(line.startsWith(QStringLiteral("An earlier run in ")) || line.contains(QStringLiteral(" is not known as ")),
+                     qPrintable(line));
+        QVERIFY(next.takeBack());
+        QCOMPARE(FileTree::entries(folder), orderOf("neue").keys());
+    }
+    QVERIFY2(step > 10, qPrintable(QString::number(step)));
 }
 
 LUMO_TEST(TestFolderJournal)
