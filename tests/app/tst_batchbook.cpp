@@ -350,6 +350,8 @@ private slots:
     void aKilledFollowUpIsCarriedOnAsDecided();
     void aFollowUpKilledAtEachOfItsStepsEndsWhole_data();
     void aFollowUpKilledAtEachOfItsStepsEndsWhole();
+    void aShareThatShowsLinksAsOtherFilesGetsNoSpares_data();
+    void aShareThatShowsLinksAsOtherFilesGetsNoSpares();
 
 private:
     // What the customer did after a killed run, or in place of one.
@@ -1658,6 +1660,69 @@ void TestBatchBookRun::aFollowUpKilledAtEachOfItsStepsEndsWhole()
     }
     // Its decision, the earlier files put back, the run's files and the second names removed.
     QVERIFY2(step > 10, qPrintable(QString::number(step)));
+}
+
+void TestBatchBookRun::aShareThatShowsLinksAsOtherFilesGetsNoSpares_data()
+{
+    QTest::addColumn<bool>("wholeSeconds");
+    QTest::newRow("whole seconds") << true;
+    QTest::newRow("fractions of a second") << false;
+}
+
+// On a share that shows each name of a file as a file of its own (another inode, as a FUSE
+// share that numbers its names itself), a run leaves no spare and says nothing; killed at any
+// step of its order files, it is followed up to the earlier order whole or its own whole, with
+// no spare left and no line of a file it could not prove.
+void TestBatchBookRun::aShareThatShowsLinksAsOtherFilesGetsNoSpares()
+{
+    std::unique_ptr<SmallExt4> disk;
+    if (!orderedOnceOnTheRowsDisk(disk))
+        QSKIP(noSmallExt4);
+    if (QTest::currentTestFailed())
+        return;
+    const QString order = m_folder + QStringLiteral("/order.txt");
+    const QString cd = m_folder + QStringLiteral("/00000000.txt");
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QProcessEnvironment share = QProcessEnvironment::systemEnvironment();
+    share.insert(QStringLiteral("LUMO_TEST_OTHER_INODES"), m_folder + QLatin1Char('/'));
+    for (int run = 0; run < 2; ++run) {
+        const BatchRun plain = runBatch({QStringLiteral("-Q"), m_folder}, share);
+        QVERIFY2(plain.exitCode == 0 && plain.output.isEmpty(), qPrintable(plain.output.right(2000)));
+        QCOMPARE(spares(), QStringList());
+        QCOMPARE(QDir(m_folder).entryList({QStringLiteral(".lumo-journal*")}, everything), QStringList());
+    }
+    for (const char *name : {"Offline2.clt", "00000000.txt", "order.txt"}) {
+        bool killed = true;
+        int step = 0;
+        for (; killed; ++step) {
+            QVERIFY(LumoTest::writeFile(order, "EARLIER ORDER\r\n"));
+            QVERIFY(LumoTest::writeFile(cd, "EARLIER CD\r\n"));
+            QProcessEnvironment environment = share;
+            environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"),
+                               QStringLiteral("%1:%2/%3").arg(step).arg(m_folder, QLatin1String(name)));
+            const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder}, environment);
+            killed = run.exitCode == BatchRunKilled;
+            QVERIFY2(killed || run.exitCode == 0, qPrintable(run.output.right(2000)));
+            const QString told = QStringLiteral("killed at step %1 of %2").arg(step).arg(QLatin1String(name));
+            LumoTest::MessageRecorder lines;
+            ETFolderJournal next;
+            QString error;
+            QVERIFY2(next.begin(m_folder, &error), qPrintable(told + QStringLiteral(": ") + error));
+            const QByteArray orderText = readAll(order);
+            const QByteArray cdText = readAll(cd);
+            QVERIFY2((orderText == "EARLIER ORDER\r\n" && cdText == "EARLIER CD\r\n")
+                         || (orderText.contains("\r\nCUSTOMERID=FT4711\r\n") && cdText.contains("\r\nCUSTOMERID=FC4711\r\n")),
+                     qPrintable(told));
+            QCOMPARE(readAll(m_folder + QStringLiteral("/Offline2.clt")), QByteArray());
+            QVERIFY2(spares().isEmpty(), qPrintable(told + QStringLiteral(": ") + spares().join(u", ")));
+            for (const QString &line : lines.texts(QtWarningMsg))
+                QVERIFY2(line.startsWith(QStringLiteral("An earlier run in ")), qPrintable(told + QStringLiteral(": ") + line));
+            QVERIFY(next.takeBack());
+        }
+        // Its spare kept aside, its file named beside it and put in place, the folder synced,
+        // the spare removed.
+        QVERIFY2(step > 3, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name)).arg(step)));
+    }
 }
 
 LUMO_TEST(TestBatchBookRun)
