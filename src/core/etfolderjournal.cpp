@@ -350,7 +350,9 @@ bool ETFolderJournal::followUp(QString *error)
     // disk mounted since under another device, whose files it could not tell either. It goes
     // without being followed.
     if (!decodedFile(header.at(3)).is(m_folderFile)) {
-        folderJournalTell(QStringLiteral("%1 was written in another folder; it is not followed").arg(m_path));
+        folderJournalTell(
+            QStringLiteral("%1 was written in another folder; it is not followed, and this run's journal takes its place")
+                .arg(m_path));
         return true;
     }
     QList<Entry> entries;

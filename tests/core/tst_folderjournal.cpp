@@ -448,7 +448,8 @@ void TestFolderJournal::takesNothingOfTheCustomers_data()
         << int(PlantedSpare)
         << "^.*/order\\.txt\\.Ab3dE9 is not the earlier file of .*/order\\.txt that was kept aside; it is left as it is$";
     QTest::newRow("a journal copied from another folder")
-        << int(CopiedJournal) << "^.*/\\.lumo-journal was written in another folder; it is not followed$";
+        << int(CopiedJournal)
+        << "^.*/\\.lumo-journal was written in another folder; it is not followed, and this run's journal takes its place$";
 }
 
 // A journal that came along with the customer's files, or one whose names the customer's
