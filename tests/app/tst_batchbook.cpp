@@ -1421,9 +1421,7 @@ void TestBatchBookRun::aKilledRunsFollowUpAlwaysEnds()
         QVERIFY(readAll(order).contains("\r\nCUSTOMERID=FT4711\r\n"));
         if (change == HisOrderInPlace) {
             his = "seine Bestellung\r\n";
-            QVERIFY(LumoTest::writeFile(order + QStringLiteral(".sed"), his));
-            QCOMPARE(::rename(QFile::encodeName(order + QStringLiteral(".sed")).constData(), QFile::encodeName(order).constData()),
-                     0);
+            QVERIFY(LumoTest::replaceFile(order, his));
         } else {
             QCOMPARE(holds().size(), 1);
             QVERIFY(QDir(m_folder + QLatin1Char('/') + holds().first()).removeRecursively());
@@ -1546,8 +1544,7 @@ void TestBatchBookRun::aKilledFollowUpIsCarriedOnAsDecided()
         // synced, as it begins its own journal.
         environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("%1:%2").arg(held() + 2).arg(journal));
     } else {
-        QVERIFY(LumoTest::writeFile(order + QStringLiteral(".sed"), his));
-        QCOMPARE(::rename(QFile::encodeName(order + QStringLiteral(".sed")).constData(), QFile::encodeName(order).constData()), 0);
+        QVERIFY(LumoTest::replaceFile(order, his));
         // Its decision noted, the second names and their folder gone and synced.
         environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("%1:%2").arg(held() + 3).arg(journal));
         const QStringList before = spares().filter(QStringLiteral("order.txt."));
@@ -1623,9 +1620,7 @@ void TestBatchBookRun::aFollowUpKilledAtEachOfItsStepsEndsWhole()
         if (QTest::currentTestFailed())
             return;
         if (hisOrderInPlace) {
-            QVERIFY(LumoTest::writeFile(order + QStringLiteral(".sed"), his));
-            QCOMPARE(::rename(QFile::encodeName(order + QStringLiteral(".sed")).constData(), QFile::encodeName(order).constData()),
-                     0);
+            QVERIFY(LumoTest::replaceFile(order, his));
         }
         const QString told = QStringLiteral("the follow-up killed at its step %1").arg(step);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

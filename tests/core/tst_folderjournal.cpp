@@ -511,9 +511,7 @@ void TestFolderJournal::takesNothingOfTheCustomers()
             QVERIFY(made.open(QIODevice::WriteOnly | QIODevice::NewOnly));
             QVERIFY(killed.noteMade(order, made.handle()));
             made.close();
-            QVERIFY(LumoTest::writeFile(order + QStringLiteral(".sed"), "seine Bestellung"));
-            QCOMPARE(::rename(QFile::encodeName(order + QStringLiteral(".sed")).constData(), QFile::encodeName(order).constData()),
-                     0);
+            QVERIFY(LumoTest::replaceFile(order, "seine Bestellung"));
         } else {
             QVERIFY(killed.noteTarget(order));
             // Killed before the spare was made; a file of its name came since.
@@ -1040,8 +1038,7 @@ void TestFolderJournal::aFollowUpEndsWhatItCannotProve()
     if (change & TouchOrder)
         QVERIFY(showsLater(order));
     if (change & ReplaceOrder) {
-        QVERIFY(LumoTest::writeFile(order + QStringLiteral(".sed"), "seine Bestellung"));
-        QCOMPARE(::rename(QFile::encodeName(order + QStringLiteral(".sed")).constData(), QFile::encodeName(order).constData()), 0);
+        QVERIFY(LumoTest::replaceFile(order, "seine Bestellung"));
     }
     if (!told.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(told));
@@ -1298,9 +1295,7 @@ void TestFolderJournal::aFollowUpCarriesOnAsItBegan()
         QVERIFY(FileTree::read(journal).startsWith("lumo-journal 3 D "));
         QCOMPARE(sparesIn(folder).size(), 3 - sparesGone);
         if (hisOrderInPlace) {
-            QVERIFY(LumoTest::writeFile(order + QStringLiteral(".sed"), his));
-            QCOMPARE(::rename(QFile::encodeName(order + QStringLiteral(".sed")).constData(), QFile::encodeName(order).constData()),
-                     0);
+            QVERIFY(LumoTest::replaceFile(order, his));
         }
         killed = killedAt(step, folder + QLatin1Char('/'), followedUp);
         const QString told = QStringLiteral("the follow-up killed at its step %1").arg(step);
