@@ -31,14 +31,21 @@ namespace {
 const QString folderJournalName = QStringLiteral(".lumo-journal");
 
 // The first line: this word, the state letter and the folder the journal was begun in. The
-// state letter stands at a fixed place, so that saying "done" takes no new room on a disk that
-// may be full by then. A journal of the earlier kind, "lumo-journal 2 ", held no file of the
-// run and proved its files by their inodes and times alone.
+// state letter stands at a fixed place, so that saying "done", or what a follow-up decided,
+// takes no new room on a disk that may be full by then. A journal of the earlier kind,
+// "lumo-journal 2 ", held no file of the run and proved its files by their inodes and times
+// alone.
 constexpr char kFolderJournalWord[] = "lumo-journal 3 ";
 constexpr char kFolderJournalEarlierWord[] = "lumo-journal 2 ";
 constexpr qint64 kFolderJournalStateAt = sizeof kFolderJournalWord - 1;
+// A run that did not say "done" is taken back by its follow-up.
 constexpr char kFolderJournalRunning = 'R';
 constexpr char kFolderJournalDone = 'D';
+// What the follow-up of a run that said "done" decided, written before it changes any name,
+// so that the follow-up of a follow-up killed half way carries on with the same: finish the
+// run, or take it back. A journal without it was not followed up yet.
+constexpr char kFolderJournalFinishing = 'F';
+constexpr char kFolderJournalTakingBack = 'T';
 // A run notes a few lines for each file it makes; no order comes near it.
 constexpr qint64 kFolderJournalMaxBytes = 4 * 1024 * 1024;
 // The hold folder is named after the journal, with this and six letters or digits.
@@ -112,6 +119,17 @@ bool folderJournalWithoutLink(int error)
 {
     return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK || error == EXDEV
         || error == ENOENT;
+}
+
+// The log names a name of the run's that could not be removed: one the journal stays for, so
+// that a later run removes it, or one left for good (the journal of a run whose files are in
+// place goes all the same).
+void folderJournalTellNotRemoved(const QString &path, int error, bool later)
+{
+    folderJournalTell((later ? QStringLiteral("%1 could not be removed (%2); it is left as it is until a later run can "
+                                              "remove it")
+                             : QStringLiteral("%1 could not be removed (%2); it is left as it is"))
+                          .arg(path, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 // Why the last note of the thread failed.
@@ -321,7 +339,9 @@ bool ETFolderJournal::followUp(QString *error)
     const char state = first.size() > kFolderJournalStateAt ? first.at(kFolderJournalStateAt) : 0;
     const QList<QByteArray> header = first.split(' ');
     if (firstEnd < 0 || !(earlier || first.startsWith(kFolderJournalWord)) || header.size() != 4 || header.at(2).size() != 1
-        || (state != kFolderJournalRunning && state != kFolderJournalDone) || !decodedFile(header.at(3)).known) {
+        || (state != kFolderJournalRunning && state != kFolderJournalDone && state != kFolderJournalFinishing
+            && state != kFolderJournalTakingBack)
+        || !decodedFile(header.at(3)).known) {
         *error = QStringLiteral("%1 is no journal of this program; it is left as it is").arg(m_path);
         return false;
     }
@@ -330,7 +350,9 @@ bool ETFolderJournal::followUp(QString *error)
     // disk mounted since under another device, whose files it could not tell either. It goes
     // without being followed.
     if (!decodedFile(header.at(3)).is(m_folderFile)) {
-        folderJournalTell(QStringLiteral("%1 was written in another folder; it is not followed").arg(m_path));
+        folderJournalTell(
+            QStringLiteral("%1 was written in another folder; it is not followed, and this run's journal takes its place")
+                .arg(m_path));
         return true;
     }
     QList<Entry> entries;
@@ -423,15 +445,25 @@ bool ETFolderJournal::followUp(QString *error)
         hold.clear();
     // A run killed after its files were in place is taken back all the same while each of its
     // spares is still there: nothing of a run that did not end is left then. Only once a spare
-    // or a second name it held has gone must the run be finished instead.
-    const bool done = state == kFolderJournalDone && std::any_of(entries.cbegin(), entries.cend(), [&](const Entry &entry) {
-        if (entry.kind == Entry::Aside && !foreign.contains(entry.spare) && !stillNoted(fileAt(entry.spare), entry))
-            return true;
-        return entry.proof.kind == Proof::Held
-            && (hold.isEmpty() || !fileAt(hold + QLatin1Char('/') + QString::number(entry.proof.number)).known);
-    });
+    // or a second name it held has gone must the run be finished instead. That is decided
+    // once, by the first follow-up, and noted before any name changes: what it puts back or
+    // removes must not turn the decision of a follow-up after it.
+    bool done = state == kFolderJournalFinishing;
+    if (state == kFolderJournalDone) {
+        done = std::any_of(entries.cbegin(), entries.cend(), [&](const Entry &entry) {
+            if (entry.kind == Entry::Aside && !foreign.contains(entry.spare) && !stillNoted(fileAt(entry.spare), entry))
+                return true;
+            return entry.proof.kind == Proof::Held
+                && (hold.isEmpty() || !fileAt(hold + QLatin1Char('/') + QString::number(entry.proof.number)).known);
+        });
+        const QByteArray decided(1, done ? kFolderJournalFinishing : kFolderJournalTakingBack);
+        if (!folderJournalWriteAll(m_path, m_handle, kFolderJournalStateAt, decided, m_synced)) {
+            *error = folderJournalWriteFailure(m_path, errno);
+            return false;
+        }
+    }
     ETWriteFailure unsynced;
-    if (!replay(entries, done, hold, &unsynced)) {
+    if (!replay(entries, done, hold, true, &unsynced)) {
         *error = QStringLiteral("what an unfinished run left in %1 could not all be taken back").arg(m_folder);
         return false;
     }
@@ -449,7 +481,7 @@ bool ETFolderJournal::followUp(QString *error)
         // A hold folder that cannot go (its folder made read-only since) is left to a run
         // that can take it, by the journal that names it. One noted before it was made, and
         // not known since, holds no second name of the run's.
-        if (!clearHold(entry.path, entry.path == hold ? heldNames(entries) : QHash<QString, FileId>())) {
+        if (!clearHold(entry.path, entry.path == hold ? heldNames(entries) : QHash<QString, FileId>(), true)) {
             *error = QStringLiteral("what an unfinished run left in %1 could not all be taken back").arg(m_folder);
             return false;
         }
@@ -666,12 +698,30 @@ bool ETFolderJournal::holdNoted(Entry &entry, int handle)
     // The file open at handle, else the one the name names now: the earlier file of a
     // target, of which the note speaks.
     const int error = handle >= 0 ? ETSafeFile::addNameOf(handle, held) : ETSafeFile::addName(entry.path, held);
-    if (error == 0) {
-        // Another file took the name since the note: the second name must not keep it.
-        if (!fileAt(held).is(entry.file)) {
-            ::unlink(QFile::encodeName(held).constData());
-            entry.proof = Proof();
+    // Noted again, with what proves it now.
+    const auto notedByBytes = [&] {
+        entry.proof = Proof();
+        if (!proveByBytes(entry, handle))
             return true;
+        entry.proof.kind = Proof::Bytes;
+        return writeLine(entry);
+    };
+    if (error == 0) {
+        const FileId second = fileAt(held);
+        if (!second.is(entry.file)) {
+            ::unlink(QFile::encodeName(held).constData());
+            // The file, still as noted, shows another inode than its second name: a file
+            // system that numbers each name on its own (a FUSE share that gives its own node
+            // numbers), where no second name tells the file. The run goes without them, as
+            // where they are refused. Else another file took the name since the note, which
+            // the second name must not keep.
+            const FileId file = handle >= 0 ? fileOf(handle) : fileAt(entry.path);
+            if (!second.known || !file.is(entry.file) || second.sameInode(file)) {
+                entry.proof = Proof();
+                return true;
+            }
+            m_withoutLinks = true;
+            return notedByBytes();
         }
         // Synced before the name it proves is made: a second name lost to a power loss
         // proves nothing.
@@ -694,13 +744,7 @@ bool ETFolderJournal::holdNoted(Entry &entry, int handle)
         || (::lstat(QFile::encodeName(entry.path).constData(), &found) == 0 && found.st_uid == ::geteuid());
     if (own && error != EMLINK && error != ENOENT)
         m_withoutLinks = true;
-    // Noted again, with what proves it now.
-    entry.proof = Proof();
-    if (proveByBytes(entry, handle)) {
-        entry.proof.kind = Proof::Bytes;
-        return writeLine(entry);
-    }
-    return true;
+    return notedByBytes();
 }
 
 void ETFolderJournal::holdOpen(Entry &entry, int handle)
@@ -784,7 +828,7 @@ bool ETFolderJournal::makeHoldFolder(QString *error)
     return false;
 }
 
-bool ETFolderJournal::clearHold(const QString &path, const QHash<QString, FileId> &held)
+bool ETFolderJournal::clearHold(const QString &path, const QHash<QString, FileId> &held, bool journalStays)
 {
     const QByteArray folder = QFile::encodeName(path);
     bool cleared = true;
@@ -809,8 +853,7 @@ bool ETFolderJournal::clearHold(const QString &path, const QHash<QString, FileId
             ETSafeFile::killPointForTests(inside);
             if (::unlink(full.constData()) != 0 && errno != ENOENT) {
                 cleared = false;
-                folderJournalTell(QStringLiteral("%1 could not be removed (%2); it is left as it is")
-                                      .arg(inside, QString::fromLocal8Bit(std::strerror(errno))));
+                folderJournalTellNotRemoved(inside, errno, journalStays);
             }
         }
         ::closedir(names);
@@ -820,8 +863,7 @@ bool ETFolderJournal::clearHold(const QString &path, const QHash<QString, FileId
     ETSafeFile::killPointForTests(path);
     if (::rmdir(folder.constData()) == 0 || errno == ENOENT)
         return cleared;
-    folderJournalTell(QStringLiteral("%1 could not be removed (%2); it is left as it is")
-                          .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    folderJournalTellNotRemoved(path, errno, journalStays);
     return false;
 }
 
@@ -859,13 +901,13 @@ bool ETFolderJournal::finish()
             // A spare the run cannot prove its own any more stays, and is named: a FAT through
             // FUSE gives a file another time once it is renamed.
             if (const FileId spare = fileAt(entry.spare); spare.known)
-                tellSpareLeft(entry, spare);
+                tellSpareLeft(entry, spare, false);
             continue;
         }
         if (ETSafeFile::removeName(entry.spare) == 0)
             gone.append(entry.spare);
     }
-    if (!m_hold.isEmpty() && clearHold(m_hold, heldNames(m_entries)))
+    if (!m_hold.isEmpty() && clearHold(m_hold, heldNames(m_entries), false))
         gone.append(m_hold);
     // They must be gone for good before the journal that names them.
     if (m_handle >= 0 && m_synced && !gone.isEmpty()) {
@@ -883,14 +925,14 @@ bool ETFolderJournal::takeBack()
     if (m_ended)
         return true;
     ETWriteFailure unsynced;
-    bool whole = replay(m_entries, false, m_hold, &unsynced);
+    bool whole = replay(m_entries, false, m_hold, false, &unsynced);
     if (unsynced.failed()) {
         folderJournalTell(folderJournalUnsynced(unsynced));
         whole = false;
     }
     // The second names hold the files the next run must tell while the journal stays.
     if (whole && !m_hold.isEmpty())
-        whole = clearHold(m_hold, heldNames(m_entries));
+        whole = clearHold(m_hold, heldNames(m_entries), true);
     close(whole);
     return whole;
 }
@@ -971,7 +1013,7 @@ bool ETFolderJournal::holdsNotedBytes(const QString &path, const Entry &entry)
         && digest == entry.proof.digest;
 }
 
-void ETFolderJournal::tellSpareLeft(const Entry &entry, const FileId &spare)
+void ETFolderJournal::tellSpareLeft(const Entry &entry, const FileId &spare, bool beforeRun)
 {
     if (spare.sameInode(entry.file) && spare.sameInode(fileAt(entry.path))) {
         folderJournalTell(QStringLiteral("%1 is a second name of %2, the earlier file that was kept aside, written into "
@@ -986,7 +1028,15 @@ void ETFolderJournal::tellSpareLeft(const Entry &entry, const FileId &spare)
         return;
     }
     // Its inode is still the earlier file's, with what proves it gone or its bytes changed:
-    // the customer decides what becomes of it.
+    // the customer decides what becomes of it, beside the file the run after the follow-up
+    // writes in the target's place.
+    if (beforeRun) {
+        folderJournalTell(QStringLiteral("%1 may be the earlier file of %2 that was kept aside, which the run cannot prove; "
+                                         "it is left as it is and keeps what it holds when %2 is written anew: compare it "
+                                         "with %2 then and remove the one not needed")
+                              .arg(entry.spare, entry.path));
+        return;
+    }
     folderJournalTell((fileAt(entry.path).known
                            ? QStringLiteral("%1 may be the earlier file of %2 that was kept aside, which the run cannot "
                                             "prove; it is left as it is: compare it with %2 and remove the one not needed")
@@ -996,16 +1046,21 @@ void ETFolderJournal::tellSpareLeft(const Entry &entry, const FileId &spare)
                           .arg(entry.spare, entry.path));
 }
 
-bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QString &hold, ETWriteFailure *unsynced)
+bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QString &hold, bool beforeRun,
+                             ETWriteFailure *unsynced)
 {
     const QSet<QString> foreign = foreignNames(entries);
     QStringList targets;
+    // The names the run writes, which the run after a follow-up writes anew.
+    QSet<QString> written;
     // What the run made under each name, and the earlier files it kept aside of each.
     QHash<QString, QList<Entry>> made;
     QHash<QString, QList<Entry>> earlier;
     for (const Entry &entry : entries) {
         if (entry.kind == Entry::Target || entry.kind == Entry::Made)
             targets.append(entry.path);
+        if (entry.kind == Entry::Target)
+            written.insert(entry.path);
         if (entry.kind == Entry::Made && entry.file.known)
             made[entry.path].append(entry);
         if (entry.kind == Entry::Aside)
@@ -1020,11 +1075,11 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QStri
     // A name of the run's that cannot go (a folder made read-only since) waits with the
     // journal and the second names for a run that can take it.
     const auto remove = [&whole](const QString &path) {
-        if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
+        const int error = ETSafeFile::removeName(path);
+        if (error == 0 || error == ENOENT)
             return;
         whole = false;
-        folderJournalTell(QStringLiteral("%1 could not be removed (%2); it is left as it is")
-                              .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        folderJournalTellNotRemoved(path, error, true);
     };
     // Targets whose earlier file was looked after: back, or as good as back (the file in place
     // holds its bytes), or kept aside still, while the run's file keeps the name till it comes.
@@ -1058,7 +1113,11 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QStri
         // The earlier file comes back over the run's file only, never over one the run did not make.
         const FileId inPlace = fileAt(it->path);
         if (inPlace.known && !inPlace.sameInode(spare) && !runsOwn(it->path)) {
-            folderJournalTell(QStringLiteral("The earlier file %1 is kept as %2: %1 holds a file the run did not make")
+            // The run after the follow-up writes the target anew: the file in its place then goes.
+            folderJournalTell((beforeRun ? QStringLiteral("The earlier file %1 is kept as %2: %1 holds a file the run did not "
+                                                          "make, which goes when this run writes %1 anew")
+                                         : QStringLiteral("The earlier file %1 is kept as %2: %1 holds a file the run did "
+                                                          "not make"))
                                   .arg(it->path, it->spare));
         } else if (!ETSafeFile::putBack(it->spare, it->path)) {
             whole = false;
@@ -1081,11 +1140,15 @@ bool ETFolderJournal::replay(const QList<Entry> &entries, bool done, const QStri
                 remove(entry.path);
             // The earlier file, written into in place since, is the customer's as it was.
             else if (std::none_of(before.cbegin(), before.cend(), [&there](const Entry &one) { return there.sameInode(one.file); }))
-                folderJournalTell(QStringLiteral("%1 is not known as a file the run made; it is left as it is").arg(entry.path));
+                folderJournalTell((beforeRun && written.contains(entry.path)
+                                       ? QStringLiteral("%1 is not known as a file the run made; it is left as it is and "
+                                                        "goes when this run writes %1 anew")
+                                       : QStringLiteral("%1 is not known as a file the run made; it is left as it is"))
+                                      .arg(entry.path));
         }
     }
     for (const auto &[entry, spare] : std::as_const(unproven))
-        tellSpareLeft(entry, spare);
+        tellSpareLeft(entry, spare, beforeRun);
     *unsynced = ETSafeFile::syncFolders(targets);
     return whole;
 }

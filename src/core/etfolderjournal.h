@@ -21,9 +21,12 @@
 // (ETSafeFile::commitTogether). Begun on a folder, it is also kept there as the hidden file
 // ".lumo-journal", synced after every note, and held under a lock: no second run starts in the
 // folder meanwhile, and the next run follows a journal a killed run left before it starts. A
-// run whose files were all in place is finished (its spares go); any other is taken back: what
-// it made goes, every earlier file comes back under its name. Following a journal again does
-// no harm, so a run killed while it follows one is followed up by the next.
+// run that did not get its files in place is taken back: what it made goes, every earlier file
+// comes back under its name. One killed once they were is taken back too while each of its
+// spares is still there, and else finished (its spares go). The first follow-up decides so,
+// and notes its decision in the journal before it changes any name: a follow-up killed half
+// way is carried on by the next as it began, so that a take-back never ends as a finish (one
+// run's files beside another's), and what a follow-up told kept is kept and told again.
 //
 // A name proves nothing, nor does its form: a journal that came along with a copied folder, a
 // file someone gave a noted name since, or a copy the customer made beside a target
@@ -42,14 +45,16 @@
 // second name has gone since, they prove the file with its inode and time. The bytes of a
 // file the program writes are noted as its writer wrote them (ETFileDigest::noteWritten()),
 // never read back for the note; only an earlier file the process did not write, kept aside,
-// is read for it, once. Where the file system gives no second names (FAT) or keeps no
-// modes, the size and bytes are the proof. A name it cannot tell so stays, and the log
-// names it once, in words the customer can act on; so does anything in the hold folder but
-// the second names the journal noted, and a spare that is a second name of the file in
-// place but no longer holds the bytes noted of it (written into through either name). A
-// follow-up always ends with the journal gone, save where a name cannot be changed at all
-// now (a folder made read-only): a journal kept for a file it cannot prove would refuse
-// every later run in the folder.
+// is read for it, once. Where the file system gives no second names (FAT), shows a second
+// name with another inode than its file's (a FUSE share that numbers each name on its own) or
+// keeps no modes, the size and bytes are the proof. A name it cannot tell so stays, and the
+// log names it once, in words the customer can act on, with what becomes of it when the run
+// after the follow-up writes its files anew; so does anything in the hold folder but the
+// second names the journal noted, and a spare that is a second name of the file in place but
+// no longer holds the bytes noted of it (written into through either name). A follow-up
+// always ends with the journal gone, save where a name or the journal itself cannot be
+// changed at all now (a folder made read-only, a disk that fails): a journal kept for a file
+// it cannot prove would refuse every later run in the folder.
 class ETFolderJournal
 {
 public:
@@ -212,8 +217,9 @@ private:
     // Whether the file there is the one the entry noted, by its inode and time, or by its inode
     // alone where its bytes prove it.
     static bool stillNoted(const FileId &there, const Entry &entry);
-    // The log names the spare of the entry, the file `spare`, as left where it is.
-    static void tellSpareLeft(const Entry &entry, const FileId &spare);
+    // The log names the spare of the entry, the file `spare`, as left where it is;
+    // `beforeRun`: by a follow-up, after which the run writes the target anew.
+    static void tellSpareLeft(const Entry &entry, const FileId &spare, bool beforeRun);
 
     bool note(const Entry &entry, int handle = -1);
     // Writes the entry's line at the journal's end; false with errno set.
@@ -229,9 +235,9 @@ private:
     // noted of the entry's file, read from it.
     static bool holdsNotedBytes(const QString &path, const Entry &entry);
     // Makes the second name the entry's note promised, of the file open at handle or, without
-    // one, of the file the entry's name names. Where the file system gives none, the entry is
-    // noted again with its bytes. False with errno set when the name could not be made or
-    // synced for another reason.
+    // one, of the file the entry's name names. Where the file system gives none, or shows it
+    // with another inode than the file's, the entry is noted again with its bytes. False with
+    // errno set when the name could not be made or synced for another reason.
     bool holdNoted(Entry &entry, int handle);
     // In memory: the file open at handle, or the one the entry's name names, stays open.
     void holdOpen(Entry &entry, int handle);
@@ -239,8 +245,9 @@ private:
     bool makeHoldFolder(QString *error);
     // Takes the hold folder away: the second names `held` (the names the journal noted, with
     // the file each names) first. Anything else in it stays, and so does the folder then; the
-    // log names them. False when a second name of the run's, or the emptied folder, stays.
-    static bool clearHold(const QString &path, const QHash<QString, FileId> &held);
+    // log names them. False when a second name of the run's, or the emptied folder, stays;
+    // `journalStays`: the journal stays for it then, so that a later run removes it.
+    static bool clearHold(const QString &path, const QHash<QString, FileId> &held, bool journalStays);
     // The second names the entries noted, with their files.
     static QHash<QString, FileId> heldNames(const QList<Entry> &entries);
     // The journal's file, locked and open in m_handle, holds what an earlier run left:
@@ -249,8 +256,11 @@ private:
     void close(bool remove);
     // What an ended run leaves: with `done` its spares go, else everything it did is undone.
     // False when a proven earlier file could not come back or a name of the run's could not
-    // go; a spare it cannot prove stays and is named. The folders' syncs tell `unsynced`.
-    static bool replay(const QList<Entry> &entries, bool done, const QString &hold, ETWriteFailure *unsynced);
+    // go; a spare it cannot prove stays and is named. `beforeRun`: a follow-up, after which
+    // the run writes its targets anew, which the lines say. The folders' syncs tell
+    // `unsynced`.
+    static bool replay(const QList<Entry> &entries, bool done, const QString &hold, bool beforeRun,
+                       ETWriteFailure *unsynced);
     // The names noted as someone else's.
     static QSet<QString> foreignNames(const QList<Entry> &entries);
 
@@ -268,8 +278,8 @@ private:
     QString m_hold;
     qint64 m_held = 0;
     QList<int> m_openHandles;
-    // The file system refused a second name of a file of the run's own, or keeps no modes:
-    // the run holds no second names.
+    // The file system refused a second name of a file of the run's own, showed one with
+    // another inode than its file's, or keeps no modes: the run holds no second names.
     bool m_withoutLinks = false;
     ETWriteFailure m_unsynced;
     bool m_ended = false;

@@ -82,14 +82,58 @@ int safeFileNameFault(const QByteArray &to, bool link)
     return left-- == 0 ? safeFileFault->error : 0;
 }
 
+// Whether a test's fault makes every link to `to` a copy that shows another inode.
+bool safeFileLinkCopies(const QByteArray &to)
+{
+    QMutexLocker lock(&safeFileFaultMutex);
+    return safeFileFault && safeFileFault->linksShowOtherInodes
+        && QFile::decodeName(to).startsWith(safeFileFault->pathPrefix);
+}
+
+// The test's link that shows another inode: a copy of the file with its bytes, mode and times,
+// made as a link is, never over a name that is taken. 0, or the system's error.
+int safeFileLinkAsCopy(const QByteArray &from, const QByteArray &to, int flags)
+{
+    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC | (flags & AT_SYMLINK_FOLLOW ? 0 : O_NOFOLLOW));
+    struct stat found {};
+    if (in < 0 || ::fstat(in, &found) != 0) {
+        const int error = errno;
+        if (in >= 0)
+            ::close(in);
+        return error;
+    }
+    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, found.st_mode & 07777);
+    int error = out < 0 ? errno : 0;
+    char block[64 * 1024];
+    while (error == 0) {
+        const ssize_t n = ::read(in, block, sizeof block);
+        if (n == 0)
+            break;
+        if (n < 0 || ::write(out, block, size_t(n)) != n)
+            error = errno != 0 ? errno : EIO;
+    }
+    const struct timespec times[] = {found.st_atim, found.st_mtim};
+    if (error == 0 && (::fchmod(out, found.st_mode & 07777) != 0 || ::futimens(out, times) != 0))
+        error = errno;
+    ::close(in);
+    if (out >= 0) {
+        ::close(out);
+        if (error != 0)
+            ::unlink(to.constData());
+    }
+    return error;
+}
+
 int safeFileLinkAt(const QByteArray &from, const QByteArray &to, int flags)
 {
     safeFileStep(to);
-    if (const int error = safeFileNameFault(to, true)) {
-        errno = error;
-        return -1;
-    }
-    return ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags);
+    int error = safeFileNameFault(to, true);
+    if (error == 0 && !safeFileLinkCopies(to))
+        return ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags);
+    if (error == 0)
+        error = safeFileLinkAsCopy(from, to, flags);
+    errno = error;
+    return error == 0 ? 0 : -1;
 }
 
 int safeFileRename(const QByteArray &from, const QByteArray &to)
@@ -258,6 +302,15 @@ bool safeFileExists(const QByteArray &path)
     return ::lstat(path.constData(), &found) == 0;
 }
 
+// Whether both names show one file, by its device and inode.
+bool safeFileOneFile(const QByteArray &a, const QByteArray &b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::lstat(a.constData(), &first) == 0 && ::lstat(b.constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
+
 // Opens a new file of a free name beside the target; the handle, -1 with errno set when none
 // could be made. A journal that noted the target hears of each name before it is made; where
 // one could not, `journalFailed` is set.
@@ -332,7 +385,8 @@ bool safeFileLinkUnnamed(int handle, const QString &target, bool *journalFailed)
 
 // Keeps the earlier file of the target aside under a spare name beside it: as a second name,
 // so that the target keeps its file until the new one replaces it; on a file system without
-// hard links the file itself moves to the spare name. A journal hears of the spare before it
+// hard links, or one that shows a second name as another file, the file itself moves to the
+// spare name. A journal hears of the spare before it
 // is made; where it could not, `journalFailed` is set. The spare name; empty with errno set
 // when neither went.
 QByteArray safeFileKeepAside(const QByteArray &target, ETFolderJournal *journal, bool *journalFailed)
@@ -346,8 +400,16 @@ QByteArray safeFileKeepAside(const QByteArray &target, ETFolderJournal *journal,
             *journalFailed = true;
             return {};
         }
-        if (safeFileLinkAt(target, spare, 0) == 0)
-            return spare;
+        if (safeFileLinkAt(target, spare, 0) == 0) {
+            if (safeFileOneFile(target, spare))
+                return spare;
+            // A file system that numbers each name of a file on its own (a FUSE share that gives
+            // its own node numbers) shows the spare as another file, which nothing proves the
+            // earlier one: the file itself moves there and keeps its number, as where a second
+            // name is refused.
+            ::unlink(spare.constData());
+            return safeFileRename(target, spare) == 0 ? spare : QByteArray();
+        }
         const int error = errno;
         // Someone else took the name meanwhile: it is not the run's to put back.
         if (journal && error == EEXIST)
@@ -841,10 +903,7 @@ bool ETSafeFile::putBack(const QString &spare, const QString &path)
     const QByteArray spareName = QFile::encodeName(spare);
     const QByteArray target = QFile::encodeName(path);
     // A spare that is a second name of the file in place holds nothing the folder lacks.
-    struct stat kept {};
-    struct stat there {};
-    if (::lstat(spareName.constData(), &kept) == 0 && ::lstat(target.constData(), &there) == 0
-        && kept.st_dev == there.st_dev && kept.st_ino == there.st_ino) {
+    if (safeFileOneFile(spareName, target)) {
         ::unlink(spareName.constData());
         return true;
     }
@@ -934,13 +993,16 @@ namespace {
 
 int safeFileAddName(const QByteArray &from, const QString &name, int flags)
 {
-    safeFileStep(QFile::encodeName(name));
+    const QByteArray to = QFile::encodeName(name);
+    safeFileStep(to);
     {
         QMutexLocker lock(&safeFileFaultMutex);
         if (safeFileFault && safeFileFault->withoutHardLinks && name.startsWith(safeFileFault->pathPrefix))
             return EPERM;
     }
-    return ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(name).constData(), flags) == 0 ? 0 : errno;
+    if (safeFileLinkCopies(to))
+        return safeFileLinkAsCopy(from, to, flags);
+    return ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags) == 0 ? 0 : errno;
 }
 
 } // namespace

@@ -105,7 +105,8 @@ public:
     static bool commitTogether(const QList<ETSafeFile *> &files, ETFolderJournal *journal = nullptr);
     // Keeps the file at path aside under a spare name beside it until putBack() or its
     // removal: as a second name, so that path keeps its file, or, on a file system without
-    // second names, by moving it. The spare's path; empty when nothing is at path, and empty
+    // second names or one that shows a second name as another file (another inode), by
+    // moving it. The spare's path; empty when nothing is at path, and empty
     // with *error set to the system's error when it could not be kept (else 0). A journal
     // hears of the spare before it is made; `journalFailed`, when given, tells whether it is
     // the journal that failed.
@@ -198,6 +199,11 @@ public:
         // that keeps no modes); files are written as ever (the test program's
         // LUMO_TEST_MODE_FAULT).
         bool withoutModes = false;
+        // Every hard link below the prefix is a copy of its file (its bytes, mode and times),
+        // which shows another inode, as a second name does on a FUSE share that numbers each
+        // name on its own; with named temporary files that is the road of such a share (the
+        // test program's LUMO_TEST_OTHER_INODES).
+        bool linksShowOtherInodes = false;
     };
     static void setFaultForTests(const std::optional<Fault> &fault);
     // Tests of a run killed half way: the process dies before its link, rename, removal of

@@ -29,9 +29,13 @@
 
 namespace {
 
+// The exit code of a run that did not end by itself (killed, or still running at the end of
+// the wait).
+constexpr int BatchRunKilled = -1000;
+
 struct BatchRun
 {
-    int exitCode = -1000;
+    int exitCode = BatchRunKilled;
     QString output;
 };
 
@@ -58,11 +62,13 @@ BatchRun runBatch(const QStringList &arguments,
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(LumoTest::lumoBinary(), arguments);
     BatchRun run;
-    if (!process.waitForFinished(180000) || process.exitStatus() != QProcess::NormalExit) {
+    if (!process.waitForFinished(180000)) {
         process.kill();
         return run;
     }
-    run.exitCode = process.exitCode();
+    // A killed run keeps the exit code that no run gives, and what it said before.
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
     run.output = QString::fromLocal8Bit(process.readAll());
     return run;
 }
@@ -340,12 +346,20 @@ private slots:
     void aKilledRunsFollowUpAlwaysEnds();
     void aFileSystemWithoutModesTakesTheRun_data();
     void aFileSystemWithoutModesTakesTheRun();
+    void aKilledFollowUpIsCarriedOnAsDecided_data();
+    void aKilledFollowUpIsCarriedOnAsDecided();
+    void aFollowUpKilledAtEachOfItsStepsEndsWhole_data();
+    void aFollowUpKilledAtEachOfItsStepsEndsWhole();
+    void aShareThatShowsLinksAsOtherFilesGetsNoSpares_data();
+    void aShareThatShowsLinksAsOtherFilesGetsNoSpares();
 
 private:
     // What the customer did after a killed run, or in place of one.
     enum Plant { PictureInTheHoldFolder, JournalNamingHisFolder, BytesInTheRunsCopy };
     // What the customer changed of what a killed run left.
     enum Change { AppendToTheSpare, TouchTheEarlierOrder, HisOrderInPlace, HoldFolderRemoved };
+    // A follow-up killed half way, as the customer saw it.
+    enum KilledFollowUp { KilledAsItPutTheOrderBack, KilledOnceItToldHisOrderKept };
 
     // Pictures p00 ... a minute apart and the description naming them.
     void writeBatch(int pictures, const QByteArray &pageDefaults = "layout=\"2PerPage\"",
@@ -361,6 +375,12 @@ private:
     // ext4 mounted while `disk` lives; false where that disk cannot be made here, and the test
     // skips.
     bool orderedOnceOnTheRowsDisk(std::unique_ptr<SmallExt4> &disk);
+    // The earlier order ("EARLIER ORDER", "EARLIER CD") in the folder, and a run killed once its
+    // order was in place and it had said so, before its first spare went: its journal says
+    // "done", and the three spares of the earlier order files are there.
+    void killedOnceDone();
+    // The order files' spares in the folder.
+    QStringList spares() const;
 
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_folder;
@@ -423,6 +443,26 @@ bool TestBatchBookRun::orderedOnceOnTheRowsDisk(std::unique_ptr<SmallExt4> &disk
         return false;
     orderedOnce(disk.get());
     return true;
+}
+
+void TestBatchBookRun::killedOnceDone()
+{
+    QVERIFY(LumoTest::writeFile(m_folder + QStringLiteral("/order.txt"), "EARLIER ORDER\r\n"));
+    QVERIFY(LumoTest::writeFile(m_folder + QStringLiteral("/00000000.txt"), "EARLIER CD\r\n"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The steps below the spare names of Offline2.clt: its spare made, its new file named beside
+    // it, and its spare removed once the journal says "done".
+    environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("2:%1/Offline2.clt.").arg(m_folder));
+    QCOMPARE(runBatch({QStringLiteral("-Q"), m_folder}, environment).exitCode, BatchRunKilled);
+    QVERIFY(readAll(m_folder + QStringLiteral("/.lumo-journal")).startsWith("lumo-journal 3 D "));
+    QCOMPARE(spares().size(), 3);
+}
+
+QStringList TestBatchBookRun::spares() const
+{
+    return QDir(m_folder).entryList({QStringLiteral("order.txt.??????"), QStringLiteral("00000000.txt.??????"),
+                                     QStringLiteral("Offline2.clt.??????")},
+                                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 QString TestBatchBookRun::resources(const QList<int> &pages, const QStringList &layouts)
@@ -1381,9 +1421,7 @@ void TestBatchBookRun::aKilledRunsFollowUpAlwaysEnds()
         QVERIFY(readAll(order).contains("\r\nCUSTOMERID=FT4711\r\n"));
         if (change == HisOrderInPlace) {
             his = "seine Bestellung\r\n";
-            QVERIFY(LumoTest::writeFile(order + QStringLiteral(".sed"), his));
-            QCOMPARE(::rename(QFile::encodeName(order + QStringLiteral(".sed")).constData(), QFile::encodeName(order).constData()),
-                     0);
+            QVERIFY(LumoTest::replaceFile(order, his));
         } else {
             QCOMPARE(holds().size(), 1);
             QVERIFY(QDir(m_folder + QLatin1Char('/') + holds().first()).removeRecursively());
@@ -1396,7 +1434,7 @@ void TestBatchBookRun::aKilledRunsFollowUpAlwaysEnds()
     const int held = holds().isEmpty() ? 0 : int(QDir(m_folder + QLatin1Char('/') + holds().first()).entryList(everything).size());
     environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("%1:%2").arg(held + 2).arg(journal));
     const BatchRun followUp = runBatch({QStringLiteral("-Q"), m_folder}, environment);
-    QVERIFY2(followUp.exitCode == -1000, qPrintable(followUp.output.right(2000)));
+    QVERIFY2(followUp.exitCode == BatchRunKilled, qPrintable(followUp.output.right(2000)));
     QCOMPARE(readAll(journal), killedJournal);
     QCOMPARE(holds(), QStringList());
     QCOMPARE(readAll(order), his);
@@ -1458,6 +1496,228 @@ void TestBatchBookRun::aFileSystemWithoutModesTakesTheRun()
     QCOMPARE(QDir(m_folder).entryList(everything), whole);
     QVERIFY(readAll(m_folder + QStringLiteral("/data_1.qpb")).startsWith("<fotobook "));
     QVERIFY(readAll(m_folder + QStringLiteral("/order.txt")).contains("\r\nCUSTOMERID=FT4711\r\n"));
+}
+
+void TestBatchBookRun::aKilledFollowUpIsCarriedOnAsDecided_data()
+{
+    addRowsOnBothDisks("killed", {{"killed as it put the earlier order back", KilledAsItPutTheOrderBack},
+                                  {"killed once it told his order kept", KilledOnceItToldHisOrderKept}});
+}
+
+// A run was killed once its order was in place and it had said so, with every spare of the
+// earlier order still there. Its follow-up decides to take it back and is killed: once the
+// earlier order.txt was back, before the earlier CD text; or, with his own order put in the
+// place of the run's ("mv order.txt.sed order.txt"), once it had told the earlier order kept
+// beside his, as it began its own journal. The next follow-up takes back the rest: the earlier
+// order whole, never its order.txt beside the killed run's CD text, and the earlier order told
+// kept is kept and told again. The run after it writes its order whole; his order goes then,
+// as the line said.
+void TestBatchBookRun::aKilledFollowUpIsCarriedOnAsDecided()
+{
+    QFETCH(int, killed);
+    std::unique_ptr<SmallExt4> disk;
+    if (!orderedOnceOnTheRowsDisk(disk))
+        QSKIP(noSmallExt4);
+    if (QTest::currentTestFailed())
+        return;
+    killedOnceDone();
+    if (QTest::currentTestFailed())
+        return;
+    const QString order = m_folder + QStringLiteral("/order.txt");
+    const QString cd = m_folder + QStringLiteral("/00000000.txt");
+    const QString journal = m_folder + QStringLiteral("/.lumo-journal");
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const auto held = [this, &everything] {
+        const QStringList holds = QDir(m_folder).entryList({QStringLiteral(".lumo-journal-held-*")}, everything);
+        return holds.isEmpty() ? 0 : int(QDir(m_folder + QLatin1Char('/') + holds.first()).entryList(everything).size());
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QString kept;
+    const QByteArray his = "seine Bestellung\r\n";
+    if (killed == KilledAsItPutTheOrderBack) {
+        // The earlier order.txt comes back first; killed as the earlier CD text would.
+        environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("0:%1").arg(cd));
+        QCOMPARE(runBatch({QStringLiteral("-Q"), m_folder}, environment).exitCode, BatchRunKilled);
+        QCOMPARE(readAll(order), QByteArray("EARLIER ORDER\r\n"));
+        QVERIFY(readAll(cd).contains("\r\nCUSTOMERID=FC4711\r\n"));
+        // A follow-up only: killed once the second names and their folder went and were
+        // synced, as it begins its own journal.
+        environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("%1:%2").arg(held() + 2).arg(journal));
+    } else {
+        QVERIFY(LumoTest::replaceFile(order, his));
+        // Its decision noted, the second names and their folder gone and synced.
+        environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("%1:%2").arg(held() + 3).arg(journal));
+        const QStringList before = spares().filter(QStringLiteral("order.txt."));
+        QCOMPARE(before.size(), 1);
+        kept = m_folder + QLatin1Char('/') + before.first();
+    }
+    const QString toldKept = QStringLiteral("-Q: The earlier file %1 is kept as %2: %1 holds a file the run did not make, "
+                                            "which goes when this run writes %1 anew")
+                                 .arg(order, kept);
+    const BatchRun followUp = runBatch({QStringLiteral("-Q"), m_folder}, environment);
+    QCOMPARE(followUp.exitCode, BatchRunKilled);
+    QCOMPARE(readAll(m_folder + QStringLiteral("/Offline2.clt")), QByteArray());
+    if (killed == KilledAsItPutTheOrderBack) {
+        QCOMPARE(readAll(order), QByteArray("EARLIER ORDER\r\n"));
+        QCOMPARE(readAll(cd), QByteArray("EARLIER CD\r\n"));
+        QCOMPARE(spares(), QStringList());
+    } else {
+        QVERIFY2(followUp.output.contains(toldKept), qPrintable(followUp.output));
+        QCOMPARE(readAll(order), his);
+        QCOMPARE(readAll(cd), QByteArray("EARLIER CD\r\n"));
+        QCOMPARE(spares(), QStringList{QFileInfo(kept).fileName()});
+        QCOMPARE(readAll(kept), QByteArray("EARLIER ORDER\r\n"));
+    }
+    // The killed run's journal with the follow-up's decision, the second names gone.
+    QVERIFY2(readAll(journal).startsWith("lumo-journal 3 T "), qPrintable(QString::fromUtf8(readAll(journal).left(40))));
+    QCOMPARE(QDir(m_folder).entryList({QStringLiteral(".lumo-journal-held-*")}, everything), QStringList());
+    const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});
+    QVERIFY2(next.exitCode == 0, qPrintable(next.output.right(2000)));
+    verifyEveryLineTold(next.output);
+    QVERIFY(readAll(order).contains("\r\nCUSTOMERID=FT4711\r\n"));
+    QVERIFY(readAll(cd).contains("\r\nCUSTOMERID=FC4711\r\n"));
+    QCOMPARE(QDir(m_folder).entryList({QStringLiteral(".lumo-journal*")}, everything), QStringList());
+    if (killed == KilledAsItPutTheOrderBack) {
+        QCOMPARE(spares(), QStringList());
+        return;
+    }
+    QCOMPARE(next.output.count(toldKept), 1);
+    QCOMPARE(spares(), QStringList{QFileInfo(kept).fileName()});
+    QCOMPARE(readAll(kept), QByteArray("EARLIER ORDER\r\n"));
+}
+
+void TestBatchBookRun::aFollowUpKilledAtEachOfItsStepsEndsWhole_data()
+{
+    addRowsOnBothDisks("hisOrderInPlace", {{"every spare there", 0}, {"his order in the place of the run's", 1}});
+}
+
+// A run was killed once its order was in place and it had said so, before its spares went; the
+// customer may have put his own order in the place of the run's. Its follow-up is killed at
+// each of its steps in turn, and the next follows up (the journal's own, as a run's start does
+// it): the earlier order whole, save his order.txt where he put it, the earlier order.txt then
+// kept beside it. A plain run after it goes through, writes its order whole and leaves the
+// earlier order it was told kept where it is.
+void TestBatchBookRun::aFollowUpKilledAtEachOfItsStepsEndsWhole()
+{
+    QFETCH(int, hisOrderInPlace);
+    std::unique_ptr<SmallExt4> disk;
+    if (!orderedOnceOnTheRowsDisk(disk))
+        QSKIP(noSmallExt4);
+    if (QTest::currentTestFailed())
+        return;
+    const QString order = m_folder + QStringLiteral("/order.txt");
+    const QString cd = m_folder + QStringLiteral("/00000000.txt");
+    const QByteArray his = "seine Bestellung\r\n";
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QString journal = m_folder + QStringLiteral("/.lumo-journal");
+    bool followingUp = true;
+    int step = 0;
+    for (; followingUp; ++step) {
+        // A spare kept by the step before is the customer's now.
+        for (const QString &name : spares())
+            QVERIFY(QFile::remove(m_folder + QLatin1Char('/') + name));
+        killedOnceDone();
+        if (QTest::currentTestFailed())
+            return;
+        if (hisOrderInPlace) {
+            QVERIFY(LumoTest::replaceFile(order, his));
+        }
+        const QString told = QStringLiteral("the follow-up killed at its step %1").arg(step);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"), QStringLiteral("%1:%2/").arg(step).arg(m_folder));
+        QCOMPARE(runBatch({QStringLiteral("-Q"), m_folder}, environment).exitCode, BatchRunKilled);
+        // Till it begins its own journal, the journal is the killed run's, with what the
+        // follow-up decided or, killed before it could note it, with the run's "done". Killed
+        // from then on, it has followed up the killed run and has not written an order file
+        // yet: its own journal is taken back.
+        const QByteArray left = readAll(journal);
+        followingUp = left.startsWith("lumo-journal 3 D ") || left.startsWith("lumo-journal 3 T ");
+        {
+            ETFolderJournal next;
+            QString error;
+            QVERIFY2(next.begin(m_folder, &error), qPrintable(told + QStringLiteral(": ") + error));
+            QVERIFY2(readAll(order) == (hisOrderInPlace ? his : QByteArray("EARLIER ORDER\r\n")), qPrintable(told));
+            QVERIFY2(readAll(cd) == "EARLIER CD\r\n", qPrintable(told));
+            QCOMPARE(readAll(m_folder + QStringLiteral("/Offline2.clt")), QByteArray());
+            const QStringList kept = spares();
+            QVERIFY2(kept.size() == hisOrderInPlace, qPrintable(told + QStringLiteral(": ") + kept.join(u", ")));
+            if (hisOrderInPlace)
+                QCOMPARE(readAll(m_folder + QLatin1Char('/') + kept.first()), QByteArray("EARLIER ORDER\r\n"));
+            QVERIFY(next.takeBack());
+        }
+        const QStringList kept = spares();
+        const BatchRun next = runBatch({QStringLiteral("-Q"), m_folder});
+        QVERIFY2(next.exitCode == 0, qPrintable(told + QStringLiteral(": ") + next.output.right(2000)));
+        QVERIFY(readAll(order).contains("\r\nCUSTOMERID=FT4711\r\n"));
+        QVERIFY(readAll(cd).contains("\r\nCUSTOMERID=FC4711\r\n"));
+        QCOMPARE(spares(), kept);
+        QCOMPARE(QDir(m_folder).entryList({QStringLiteral(".lumo-journal*")}, everything), QStringList());
+    }
+    // Its decision, the earlier files put back, the run's files and the second names removed.
+    QVERIFY2(step > 10, qPrintable(QString::number(step)));
+}
+
+void TestBatchBookRun::aShareThatShowsLinksAsOtherFilesGetsNoSpares_data()
+{
+    QTest::addColumn<bool>("wholeSeconds");
+    QTest::newRow("whole seconds") << true;
+    QTest::newRow("fractions of a second") << false;
+}
+
+// On a share that shows each name of a file as a file of its own (another inode, as a FUSE
+// share that numbers its names itself), a run leaves no spare and says nothing; killed at any
+// step of its order files, it is followed up to the earlier order whole or its own whole, with
+// no spare left and no line of a file it could not prove.
+void TestBatchBookRun::aShareThatShowsLinksAsOtherFilesGetsNoSpares()
+{
+    std::unique_ptr<SmallExt4> disk;
+    if (!orderedOnceOnTheRowsDisk(disk))
+        QSKIP(noSmallExt4);
+    if (QTest::currentTestFailed())
+        return;
+    const QString order = m_folder + QStringLiteral("/order.txt");
+    const QString cd = m_folder + QStringLiteral("/00000000.txt");
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QProcessEnvironment share = QProcessEnvironment::systemEnvironment();
+    share.insert(QStringLiteral("LUMO_TEST_OTHER_INODES"), m_folder + QLatin1Char('/'));
+    for (int run = 0; run < 2; ++run) {
+        const BatchRun plain = runBatch({QStringLiteral("-Q"), m_folder}, share);
+        QVERIFY2(plain.exitCode == 0 && plain.output.isEmpty(), qPrintable(plain.output.right(2000)));
+        QCOMPARE(spares(), QStringList());
+        QCOMPARE(QDir(m_folder).entryList({QStringLiteral(".lumo-journal*")}, everything), QStringList());
+    }
+    for (const char *name : {"Offline2.clt", "00000000.txt", "order.txt"}) {
+        bool killed = true;
+        int step = 0;
+        for (; killed; ++step) {
+            QVERIFY(LumoTest::writeFile(order, "EARLIER ORDER\r\n"));
+            QVERIFY(LumoTest::writeFile(cd, "EARLIER CD\r\n"));
+            QProcessEnvironment environment = share;
+            environment.insert(QStringLiteral("LUMO_TEST_KILL_AT"),
+                               QStringLiteral("%1:%2/%3").arg(step).arg(m_folder, QLatin1String(name)));
+            const BatchRun run = runBatch({QStringLiteral("-Q"), m_folder}, environment);
+            killed = run.exitCode == BatchRunKilled;
+            QVERIFY2(killed || run.exitCode == 0, qPrintable(run.output.right(2000)));
+            const QString told = QStringLiteral("killed at step %1 of %2").arg(step).arg(QLatin1String(name));
+            LumoTest::MessageRecorder lines;
+            ETFolderJournal next;
+            QString error;
+            QVERIFY2(next.begin(m_folder, &error), qPrintable(told + QStringLiteral(": ") + error));
+            const QByteArray orderText = readAll(order);
+            const QByteArray cdText = readAll(cd);
+            QVERIFY2((orderText == "EARLIER ORDER\r\n" && cdText == "EARLIER CD\r\n")
+                         || (orderText.contains("\r\nCUSTOMERID=FT4711\r\n") && cdText.contains("\r\nCUSTOMERID=FC4711\r\n")),
+                     qPrintable(told));
+            QCOMPARE(readAll(m_folder + QStringLiteral("/Offline2.clt")), QByteArray());
+            QVERIFY2(spares().isEmpty(), qPrintable(told + QStringLiteral(": ") + spares().join(u", ")));
+            for (const QString &line : lines.texts(QtWarningMsg))
+                QVERIFY2(line.startsWith(QStringLiteral("An earlier run in ")), qPrintable(told + QStringLiteral(": ") + line));
+            QVERIFY(next.takeBack());
+        }
+        // Its spare kept aside, its file named beside it and put in place, the folder synced,
+        // the spare removed.
+        QVERIFY2(step > 3, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name)).arg(step)));
+    }
 }
 
 LUMO_TEST(TestBatchBookRun)

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cstdio>
 
 namespace {
 
@@ -89,6 +90,12 @@ bool LumoTest::writeFile(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(bytes) == bytes.size();
+}
+
+bool LumoTest::replaceFile(const QString &path, const QByteArray &bytes)
+{
+    const QString edited = path + QStringLiteral(".sed");
+    return writeFile(edited, bytes) && std::rename(QFile::encodeName(edited).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
 bool LumoTest::factsKnown(const QList<ETImage *> &photos)

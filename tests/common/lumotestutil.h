@@ -32,6 +32,10 @@ QDomElement parseElement(const QString &xml);
 // Writes bytes to a file, creating its folders; returns false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
 
+// Puts a new file of the bytes in the place of the file at path, as "sed -i" does: written
+// beside it ("<path>.sed") and renamed over it. False on failure.
+bool replaceFile(const QString &path, const QByteArray &bytes);
+
 // Waits until the facts of the photos (size and capture time) are known without asking the
 // disk, as the window's thread asks them: a look away from it reads them, as while a drag of
 // them goes on. False after 5 s.

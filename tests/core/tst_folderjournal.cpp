@@ -15,8 +15,12 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -142,6 +146,50 @@ bool writtenInto(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::ReadWrite) && file.write(bytes) == bytes.size() && file.resize(bytes.size());
 }
 
+// A run of a few files has fewer steps at which it can be killed.
+constexpr int killedRunMostSteps = 200;
+
+// The three order files of a batch run, of the texts "<words> FC" and "<words> FT" and the empty
+// Offline2.clt.
+FolderFiles orderOf(const QByteArray &words)
+{
+    return {{QStringLiteral("00000000.txt"), words + " FC"}, {QStringLiteral("Offline2.clt"), QByteArray()},
+            {QStringLiteral("order.txt"), words + " FT"}};
+}
+
+// A run in the folder writes the order of orderOf(words), as a batch run does.
+bool ordered(const QString &folder, const QByteArray &words)
+{
+    ETFolderJournal run;
+    QString error;
+    QList<ETFileHandler::FileContent> files;
+    const FolderFiles order = orderOf(words);
+    for (auto it = order.cbegin(); it != order.cend(); ++it)
+        files.append({QFileInfo(folder + QLatin1Char('/') + it.key()), it.value()});
+    return run.begin(folder, &error) && ETFileHandler().writeFiles(files, nullptr, nullptr, nullptr, &run);
+}
+
+// Does the work in a child of the test that dies before its step `step` below the prefix
+// (ETSafeFile::killPointForTests()), as a program killed there would. True where it was
+// killed; false where the work ended first.
+bool killedAt(int step, const QString &prefix, const std::function<bool()> &work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ETSafeFile::setKillAtForTests(step, prefix);
+        ::_exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The names beside a target of the form the run gives its spares.
+QStringList sparesIn(const QString &folder)
+{
+    return FileTree::entries(folder).filter(QRegularExpression(QStringLiteral("^[^/]*\\.[A-Za-z0-9]{6}$")))
+        .filter(QRegularExpression(QStringLiteral("^(?!\\.lumo-journal)")));
+}
+
 } // namespace
 
 // What the next run makes of the journal a killed run left in its folder.
@@ -150,7 +198,7 @@ class TestFolderJournal : public QObject
     Q_OBJECT
 
     // How the journal over the customer's files came to be.
-    enum Plant { MadeNameHeHas, MadeFileHeReplaced, PlantedSpare, CopiedJournal };
+    enum Plant { MadeNameHeHas, MadeFileHeReplaced, HisOrderInTheRunsPlace, PlantedSpare, CopiedJournal };
     // What the customer changed after a killed run.
     enum Change {
         RemoveHold = 1,
@@ -189,6 +237,9 @@ private slots:
     void aHoldFolderThatCannotGoWaits_data();
     void aHoldFolderThatCannotGoWaits();
     void aNoteReadsNoFileTheProgramWrote();
+    void aFollowUpCarriesOnAsItBegan_data();
+    void aFollowUpCarriesOnAsItBegan();
+    void aShareThatShowsLinksAsOtherFilesGetsNoSpares();
     void oneRunAtATime();
     void anEarlierFileThatCannotComeBackWaits();
     void aFileThatCannotGoWaitsWithWhatProvesIt();
@@ -388,16 +439,23 @@ void TestFolderJournal::takesNothingOfTheCustomers_data()
         << int(MadeNameHeHas) << "^.*/p00\\.jpg is not known as a file the run made; it is left as it is$";
     QTest::newRow("a file made, his own in its place since")
         << int(MadeFileHeReplaced) << "^.*/p00\\.jpg is not known as a file the run made; it is left as it is$";
+    // The run writes the name anew: his file goes then, and the line says so.
+    QTest::newRow("a file made in a target's place, his own in its place since")
+        << int(HisOrderInTheRunsPlace)
+        << "^.*/order\\.txt is not known as a file the run made; it is left as it is and goes when this run writes "
+           ".*/order\\.txt anew$";
     QTest::newRow("an earlier file kept aside, another file of the spare's name")
         << int(PlantedSpare)
         << "^.*/order\\.txt\\.Ab3dE9 is not the earlier file of .*/order\\.txt that was kept aside; it is left as it is$";
     QTest::newRow("a journal copied from another folder")
-        << int(CopiedJournal) << "^.*/\\.lumo-journal was written in another folder; it is not followed$";
+        << int(CopiedJournal)
+        << "^.*/\\.lumo-journal was written in another folder; it is not followed, and this run's journal takes its place$";
 }
 
 // A journal that came along with the customer's files, or one whose names the customer's
 // files have taken since, costs him nothing: only a name that still names the very file the
-// run made or kept aside is taken back.
+// run made or kept aside is taken back. What the run then writes anew replaces his file of
+// that name, as the line said.
 void TestFolderJournal::takesNothingOfTheCustomers()
 {
     QFETCH(int, plant);
@@ -445,6 +503,15 @@ void TestFolderJournal::takesNothingOfTheCustomers()
             QVERIFY(LumoTest::writeFile(picture, "sein Bild"));
             const struct timespec times[] = {run.st_atim, run.st_mtim};
             QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(picture).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+        } else if (plant == HisOrderInTheRunsPlace) {
+            // The run's order where there was none; "mv order.txt.sed order.txt" since.
+            QVERIFY(QFile::remove(order));
+            QVERIFY(killed.noteTarget(order));
+            QFile made(order);
+            QVERIFY(made.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+            QVERIFY(killed.noteMade(order, made.handle()));
+            made.close();
+            QVERIFY(LumoTest::replaceFile(order, "seine Bestellung"));
         } else {
             QVERIFY(killed.noteTarget(order));
             // Killed before the spare was made; a file of its name came since.
@@ -569,9 +636,7 @@ void TestFolderJournal::noNameIsTakenByItsForm()
     QVERIFY(LumoTest::writeFile(dir.filePath(ETFolderJournal::fileName()), journalOf(dir.path(), journal)));
     QVERIFY(writeFolder(dir.path(), since));
     for (const QString &name : std::as_const(told))
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^.*/%1 is not known as a file the run made; it is "
-                                                                             "left as it is$")
-                                                                  .arg(QRegularExpression::escape(name))));
+        expectLeftAsNotTheRuns(QRegularExpression::escape(name));
     ETFolderJournal next;
     QString error;
     QVERIFY2(next.begin(dir.path(), &error), qPrintable(error));
@@ -613,8 +678,7 @@ void TestFolderJournal::withoutSecondNamesTheBytesTell()
         his.close();
         const struct timespec times[] = {run.st_atim, run.st_mtim};
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(order).constData(), times, 0), 0);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^.*/order\\.txt is not known as a file the run "
-                                                                             "made; it is left as it is$")));
+        expectLeftAsNotTheRuns(QStringLiteral("order\\.txt"));
     }
     ETFolderJournal next;
     QString error;
@@ -695,7 +759,7 @@ void TestFolderJournal::aFileThatCannotGoWaitsWithWhatProvesIt()
     const auto writableAgain = qScopeGuard(writable);
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^.*/data_1\\.qpb could not be removed \\(.*\\); it is "
-                                                                         "left as it is$")));
+                                                                         "left as it is until a later run can remove it$")));
     {
         ETFolderJournal next;
         QString error;
@@ -893,8 +957,6 @@ void TestFolderJournal::aFollowUpEndsWhatItCannotProve_data()
     QTest::addColumn<QString>("told");
     const QString earlier = QStringLiteral("order.txt");
     const QString spare = QStringLiteral("{spare}");
-    const QString maybe = QStringLiteral("^.*/order\\.txt\\.[A-Za-z0-9]{6} may be the earlier file of .*/order\\.txt that was "
-                                         "kept aside, which the run cannot prove; it is left as it is: ");
     // The bytes noted with each second name prove the files: the earlier order comes back.
     QTest::newRow("the hold folder removed") << int(RemoveHold) << false << FolderFiles{{earlier, "frühere Bestellung"}}
                                              << QString();
@@ -920,11 +982,13 @@ void TestFolderJournal::aFollowUpEndsWhatItCannotProve_data()
     QTest::newRow("his order in place, the hold folder removed")
         << int(ReplaceOrder | RemoveHold) << false << FolderFiles{{earlier, "seine Bestellung"}, {spare, "frühere Bestellung"}}
         << "^The earlier file .*/order\\.txt is kept as .*/order\\.txt\\.[A-Za-z0-9]{6}: .*/order\\.txt holds a file the run "
-           "did not make$";
+           "did not make, which goes when this run writes .*/order\\.txt anew$";
     QTest::newRow("his order in place, the spare written into, without second names")
         << int(ReplaceOrder | WriteIntoSpare) << true
         << FolderFiles{{earlier, "seine Bestellung"}, {spare, "frühere Bestellung, geändert"}}
-        << maybe + QStringLiteral("compare it with .*/order\\.txt and remove the one not needed$");
+        << "^.*/order\\.txt\\.[A-Za-z0-9]{6} may be the earlier file of .*/order\\.txt that was kept aside, which the run "
+           "cannot prove; it is left as it is and keeps what it holds when .*/order\\.txt is written anew: compare it with "
+           ".*/order\\.txt then and remove the one not needed$";
 }
 
 // A killed run had kept the earlier order aside and put its own in place, or was about to;
@@ -974,8 +1038,7 @@ void TestFolderJournal::aFollowUpEndsWhatItCannotProve()
     if (change & TouchOrder)
         QVERIFY(showsLater(order));
     if (change & ReplaceOrder) {
-        QVERIFY(LumoTest::writeFile(order + QStringLiteral(".sed"), "seine Bestellung"));
-        QCOMPARE(::rename(QFile::encodeName(order + QStringLiteral(".sed")).constData(), QFile::encodeName(order).constData()), 0);
+        QVERIFY(LumoTest::replaceFile(order, "seine Bestellung"));
     }
     if (!told.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(told));
@@ -1028,15 +1091,17 @@ void TestFolderJournal::aSpareIsProvedByItsBytes()
     QVERIFY(showsLater(spare));
     if (writtenInto) {
         QVERIFY(::writtenInto(spare, spareBytes));
-        // Killed, the run's order goes and the earlier one's name is free.
+        // Killed, the run's order goes and the next run writes it anew beside the spare.
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("^.*/order\\.txt\\.[A-Za-z0-9]{6} may be the earlier file of "
                                                                ".*/order\\.txt that was kept aside, which the run "
-                                                               "cannot prove; it is left as it is: %1$")
-                                                    .arg(killed ? QStringLiteral("rename it to .*/order\\.txt to have the "
-                                                                                 "earlier file back, or remove it")
-                                                                : QStringLiteral("compare it with .*/order\\.txt and remove "
-                                                                                 "the one not needed"))));
+                                                               "cannot prove; it is left as it is%1$")
+                                                    .arg(killed ? QStringLiteral(" and keeps what it holds when "
+                                                                                 ".*/order\\.txt is written anew: compare "
+                                                                                 "it with .*/order\\.txt then and remove "
+                                                                                 "the one not needed")
+                                                                : QStringLiteral(": compare it with .*/order\\.txt and "
+                                                                                 "remove the one not needed"))));
     }
     if (killed) {
         run.reset();
@@ -1068,7 +1133,8 @@ void TestFolderJournal::aHoldFolderThatCannotGoWaits_data()
     QTest::newRow("an earlier run's empty hold folder")
         << QByteArray("lumo-journal 3 R {.}\nhold .lumo-journal-held-Ab3dE9\n") << ".lumo-journal-held-Ab3dE9"
         << "^what an unfinished run left in .* could not all be taken back$"
-        << "^.*/\\.lumo-journal-held-Ab3dE9 could not be removed \\(.*\\); it is left as it is$";
+        << "^.*/\\.lumo-journal-held-Ab3dE9 could not be removed \\(.*\\); it is left as it is until a later run can "
+           "remove it$";
     // Killed while its first line was written: nothing to follow; this run's hold folder is
     // what cannot be made.
     QTest::newRow("this run's hold folder")
@@ -1169,6 +1235,173 @@ void TestFolderJournal::aNoteReadsNoFileTheProgramWrote()
         QVERIFY(saveXmlBytes(QByteArray("<fotobook title=\"") + title + "\"/>\n", QFileInfo(project)));
     QCOMPARE(ETFileDigest::filesReadForTests(), read);
     QCOMPARE(FileTree::read(project + QLatin1Char('~')), QByteArray("<fotobook title=\"Reise 2\"/>\n"));
+}
+
+void TestFolderJournal::aFollowUpCarriesOnAsItBegan_data()
+{
+    // The run that wrote the new order over the earlier one said that its files were in place
+    // and was killed before its first spare went, or once so many had gone.
+    QTest::addColumn<int>("sparesGone");
+    // "mv order.txt.sed order.txt" after the run was killed.
+    QTest::addColumn<bool>("hisOrderInPlace");
+    // The killed run is finished: its order, else the earlier one, once the follow-ups ended.
+    QTest::addColumn<bool>("finished");
+    QTest::newRow("every spare there: taken back") << 0 << false << false;
+    QTest::newRow("his order in the place of the run's: taken back") << 0 << true << false;
+    QTest::newRow("a spare gone: finished") << 1 << false << true;
+}
+
+// The follow-up of the killed run is itself killed, at each of its steps in turn, and the next
+// one follows up: whatever the first had done, the next carries out what it decided, so that
+// the order files are the earlier ones whole or the new ones whole, never some of each, and an
+// earlier order told kept is kept. The run then writes its order, and that earlier order is
+// still there, named again, beside it.
+void TestFolderJournal::aFollowUpCarriesOnAsItBegan()
+{
+    QFETCH(int, sparesGone);
+    QFETCH(bool, hisOrderInPlace);
+    QFETCH(bool, finished);
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    const QString order = folder + QStringLiteral("/order.txt");
+    const QString journal = folder + QLatin1Char('/') + ETFolderJournal::fileName();
+    // The folder holds the earlier order, and the journal of the run killed at that step.
+    const auto killedRun = [&folder](int at) {
+        return QDir(folder).removeRecursively() && QDir().mkpath(folder) && writeFolder(folder, orderOf("frühere"))
+            && killedAt(at, folder + QLatin1Char('/'), [&folder] { return ordered(folder, "neue"); });
+    };
+    // The step of the row's kill: the first one after the run said "done" (before it, a kill
+    // leaves a journal that does not say so; from it on, one that does, or none once the run
+    // ended), and as many after it as spares are to be gone.
+    int runKilledAt = 0;
+    for (int last = killedRunMostSteps; runKilledAt < last;) {
+        const int step = (runKilledAt + last) / 2;
+        if (killedRun(step) && !FileTree::read(journal).startsWith("lumo-journal 3 D "))
+            runKilledAt = step + 1;
+        else
+            last = step;
+    }
+    runKilledAt += sparesGone;
+    const QByteArray his = "seine Bestellung";
+    const auto followedUp = [&folder] {
+        ETFolderJournal next;
+        QString error;
+        return next.begin(folder, &error) && next.takeBack();
+    };
+    bool killed = true;
+    int step = 0;
+    for (; killed; ++step) {
+        QVERIFY(killedRun(runKilledAt));
+        QVERIFY(FileTree::read(journal).startsWith("lumo-journal 3 D "));
+        QCOMPARE(sparesIn(folder).size(), 3 - sparesGone);
+        if (hisOrderInPlace) {
+            QVERIFY(LumoTest::replaceFile(order, his));
+        }
+        killed = killedAt(step, folder + QLatin1Char('/'), followedUp);
+        const QString told = QStringLiteral("the follow-up killed at its step %1").arg(step);
+        LumoTest::MessageRecorder lines;
+        ETFolderJournal next;
+        QString error;
+        QVERIFY2(next.begin(folder, &error), qPrintable(told + QStringLiteral(": ") + error));
+        FolderFiles expected = orderOf(finished ? "neue" : "frühere");
+        if (hisOrderInPlace)
+            expected.insert(QStringLiteral("order.txt"), his);
+        const QStringList spares = sparesIn(folder);
+        QString kept;
+        if (hisOrderInPlace) {
+            QCOMPARE(spares.size(), 1);
+            kept = folder + QLatin1Char('/') + spares.first();
+            expected.insert(spares.first(), orderOf("frühere").value(QStringLiteral("order.txt")));
+        }
+        QVERIFY2(folderFiles(folder) == expected, qPrintable(told));
+        // Once the first follow-up had begun its own journal the earlier run was followed up
+        // whole, and the next one has nothing to say of it.
+        const QStringList said = lines.texts(QtWarningMsg);
+        for (const QString &line : said)
+            QVERIFY2(line.startsWith(QStringLiteral("An earlier run in ")) || line.contains(QStringLiteral(" is kept as ")),
+                     qPrintable(told + QStringLiteral(": ") + line));
+        if (hisOrderInPlace && !said.isEmpty())
+            QVERIFY2(said.contains(QStringLiteral("The earlier file %1 is kept as %2: %1 holds a file the run did not make, "
+                                                  "which goes when this run writes %1 anew")
+                                       .arg(order, kept)),
+                     qPrintable(told + QStringLiteral(": ") + said.join(u'\n')));
+        QList<ETFileHandler::FileContent> files;
+        const FolderFiles written = orderOf("neue");
+        for (auto it = written.cbegin(); it != written.cend(); ++it)
+            files.append({QFileInfo(folder + QLatin1Char('/') + it.key()), it.value()});
+        QVERIFY(ETFileHandler().writeFiles(files, nullptr, nullptr, nullptr, &next));
+        // His order went as the line said; the earlier order it named stays.
+        expected = written;
+        if (hisOrderInPlace)
+            expected.insert(QFileInfo(kept).fileName(), orderOf("frühere").value(QStringLiteral("order.txt")));
+        QVERIFY2(folderFiles(folder) == expected, qPrintable(told));
+        QCOMPARE(QDir(folder).entryList({ETFolderJournal::fileName() + QLatin1Char('*')},
+                                        QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+    // The follow-up's own steps: its decision, the earlier files put back or the spares
+    // removed, the folder's sync, the second names and their folder removed.
+    QVERIFY2(step > 8, qPrintable(QString::number(step)));
+}
+
+// A share that shows each name of a file as a file of its own (another inode) gives no second
+// name that proves a file: the run proves its files by their bytes and keeps the earlier ones
+// aside by moving them. A run leaves no spare and says nothing; a run killed at any step of its
+// order files is followed up to the earlier order whole or the new one whole, with no spare;
+// only a temporary file made by its name before the journal knew its file is left and named,
+// as on any share that makes no file without a name.
+void TestFolderJournal::aShareThatShowsLinksAsOtherFilesGetsNoSpares()
+{
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    const auto noFault = qScopeGuard([] {
+        ETSafeFile::setFaultForTests(std::nullopt);
+        ETSafeFile::setNamedTemporaryFilesForTests(false);
+    });
+    ETSafeFile::Fault fault{folder + QLatin1Char('/'), -1};
+    fault.linksShowOtherInodes = true;
+    ETSafeFile::setFaultForTests(fault);
+    ETSafeFile::setNamedTemporaryFilesForTests(true);
+    {
+        LumoTest::MessageRecorder lines;
+        for (const char *words : {"erste", "zweite"}) {
+            QVERIFY(ordered(folder, words));
+            QCOMPARE(folderFiles(folder), orderOf(words));
+            QCOMPARE(FileTree::entries(folder), orderOf(words).keys());
+        }
+        QCOMPARE(lines.texts(QtWarningMsg), QStringList());
+    }
+    bool killed = true;
+    int step = 0;
+    for (; killed; ++step) {
+        QVERIFY(writeFolder(folder, orderOf("frühere")));
+        killed = killedAt(step, folder + QLatin1Char('/'), [&folder] { return ordered(folder, "neue"); });
+        LumoTest::MessageRecorder lines;
+        ETFolderJournal next;
+        QString error;
+        QVERIFY2(next.begin(folder, &error), qPrintable(error));
+        FolderFiles left = folderFiles(folder);
+        const QString told = QStringLiteral("killed at step %1: %2").arg(step).arg(left.keys().join(u", "));
+        const QStringList said = lines.texts(QtWarningMsg);
+        // A temporary file of the new order, made by its name, whose file the journal had not
+        // noted yet, stays and is named.
+        for (const QString &name : left.keys()) {
+            if (orderOf("neue").contains(name))
+                continue;
+            const QString path = folder + QLatin1Char('/') + name;
+            QVERIFY2(said.contains(QStringLiteral("%1 is not known as a file the run made; it is left as it is").arg(path)),
+                     qPrintable(told));
+            QVERIFY2(orderOf("neue").values().contains(left.take(name)), qPrintable(told));
+            QVERIFY(QFile::remove(path));
+        }
+        QVERIFY2(left == orderOf("frühere") || left == orderOf("neue"), qPrintable(told));
+        for (const QString &line : said)
+            QVERIFY2(line.startsWith(QStringLiteral("An earlier run in ")) || line.contains(QStringLiteral(" is not known as ")),
+                     qPrintable(line));
+        QVERIFY(next.takeBack());
+        QCOMPARE(FileTree::entries(folder), orderOf("neue").keys());
+    }
+    QVERIFY2(step > 10, qPrintable(QString::number(step)));
 }
 
 LUMO_TEST(TestFolderJournal)

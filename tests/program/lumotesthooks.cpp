@@ -6,6 +6,9 @@
 //   LUMO_TEST_JOURNAL_FAULT=<prefix>  every journal note of a name below the prefix fails
 //   LUMO_TEST_SYNC_FAULT=<prefix>     the next sync of a folder for a file below it fails
 //   LUMO_TEST_MODE_FAULT=<prefix>     every mode change below it fails, as on FAT
+//   LUMO_TEST_OTHER_INODES=<prefix>   every hard link below it shows another inode than its file
+//                                     (a copy), and temporary files are made by their names, as
+//                                     on a FUSE share that numbers each name on its own
 //   LUMO_TEST_WRITE_FAULT_ERROR=<n>   the error of those faults (ENOSPC; ENOSYS for modes)
 //   LUMO_TEST_KILL_AT=<n>:<prefix>    the run dies before its step n below the prefix
 //   LUMO_EXIT_AFTER_FIRST_FRAME=1     the GUI ends once its main window painted a frame
@@ -58,6 +61,7 @@ std::optional<ETSafeFile::Fault> lumoTestFault()
     const QString notes = qEnvironmentVariable("LUMO_TEST_JOURNAL_FAULT");
     const QString syncs = qEnvironmentVariable("LUMO_TEST_SYNC_FAULT");
     const QString modes = qEnvironmentVariable("LUMO_TEST_MODE_FAULT");
+    const QString inodes = qEnvironmentVariable("LUMO_TEST_OTHER_INODES");
     const QString files = qEnvironmentVariable("LUMO_TEST_WRITE_FAULT");
     ETSafeFile::Fault fault;
     if (!notes.isEmpty()) {
@@ -70,6 +74,11 @@ std::optional<ETSafeFile::Fault> lumoTestFault()
         fault.pathPrefix = modes;
         fault.withoutModes = true;
         fault.error = ENOSYS;
+    } else if (!inodes.isEmpty()) {
+        fault.pathPrefix = inodes;
+        fault.bytesBeforeFailure = -1;
+        fault.linksShowOtherInodes = true;
+        ETSafeFile::setNamedTemporaryFilesForTests(true);
     } else if (!files.isEmpty()) {
         fault.pathPrefix = files;
     } else {
