@@ -1,6 +1,7 @@
 // Draws the icon of list items whose picture cannot be shown, the picture shown while a
-// photo is still being read and the one shown while its file does not answer, into a
-// resource directory:
+// photo is still being read, the one shown while its file does not answer and the one shown
+// while it waits for its share, whose places files that do not answer take, into a resource
+// directory:
 //   genitemicons <resources>
 // The pictures are ours, painted here; run generate.sh after changing them.
 #include "picturehelpers.h"
@@ -141,6 +142,32 @@ QImage noAnswerImage()
     return image;
 }
 
+// The stopped ring in grey round an hourglass in the accent's colour, over the words: the
+// photo waits for its share, whose other files do not answer; its own was not asked yet.
+QImage shareWaitsImage()
+{
+    QImage image;
+    QPainter painter;
+    standInGround(painter, image);
+    const QPointF centre(200, 112);
+    drawRing(painter, centre, [](int, int) { return QColor(0xb2, 0xbc, 0xc6); });
+    QPainterPath glass;
+    glass.moveTo(centre + QPointF(-14, -22));
+    glass.lineTo(centre + QPointF(14, -22));
+    glass.lineTo(centre + QPointF(2, 0));
+    glass.lineTo(centre + QPointF(14, 22));
+    glass.lineTo(centre + QPointF(-14, 22));
+    glass.lineTo(centre + QPointF(-2, 0));
+    glass.closeSubpath();
+    painter.setBrush(accentLight);
+    painter.drawPath(glass);
+    painter.setPen(subInk);
+    painter.setFont(sansFont(38, true));
+    painter.drawText(QRectF(0, 180, 400, 80), Qt::AlignCenter, QStringLiteral("Wartet auf Freigabe"));
+    painter.end();
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -152,5 +179,7 @@ int main(int argc, char **argv)
     const bool broken = saveResource(brokenImage(), root, QStringLiteral("icons/brokenimage.jpg"));
     const bool notReady = saveResource(notReadyImage(), root, QStringLiteral("icons/photofun/midres_not_ready.png"));
     const bool noAnswer = saveResource(noAnswerImage(), root, QStringLiteral("icons/photofun/midres_no_answer.png"));
-    return broken && notReady && noAnswer ? 0 : 1;
+    const bool shareWaits =
+        saveResource(shareWaitsImage(), root, QStringLiteral("icons/photofun/midres_share_waits.png"));
+    return broken && notReady && noAnswer && shareWaits ? 0 : 1;
 }
