@@ -562,10 +562,10 @@ ETPictureFileDoor::ShareWait ETPictureFileDoor::shareWaitFor(const QString &path
             fileSystem = waiter->fileSystem;
     }
     const auto share = state.shares.constFind(fileSystem.device);
-    if (!fileSystem.known || share == state.shares.cend() || doorRoomIn(state, fileSystem, act).free)
+    const DoorRoom room = doorRoomIn(state, fileSystem, act);
+    if (!fileSystem.known || share == state.shares.cend() || room.free)
         return ShareWait();
-    const QList<DoorReader> readers = doorReadersIn(state, fileSystem);
-    const int reads = int(readers.size()) + doorOthersWaiting(*share, readers);
+    const int reads = int(doorReadersIn(state, fileSystem).size()) + room.others;
     // Where the table names no mount point, the folder stands for it.
     const QString &mountPoint = share->share.mountPoint;
     return ShareWait{mountPoint.isEmpty() ? (folder.size() > 1 ? folder.chopped(1) : folder) : mountPoint, reads};
