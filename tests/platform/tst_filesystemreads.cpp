@@ -22,10 +22,8 @@ private slots:
     void parseMaxBackground_data();
     void parseMaxBackground();
     void fuseConnectionName();
-    void isFuse_data();
-    void isFuse();
-    void mountPoint_data();
-    void mountPoint();
+    void mountTable_data();
+    void mountTable();
     void aFileSystemThatIsNoShareHasTheOthersBound();
     void theShareRoadReadsTheControlFiles_data();
     void theShareRoadReadsTheControlFiles();
@@ -94,7 +92,7 @@ void TestFileSystemReads::fuseConnectionName()
     QCOMPARE(ETFileSystemReads::fuseConnectionName(makedev(8, 17)), QString::number((8 << 20) | 17));
 }
 
-void TestFileSystemReads::isFuse_data()
+void TestFileSystemReads::mountTable_data()
 {
     const QByteArray table = "22 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
                              "36 22 0:52 / /mnt/share rw,nosuid,nodev shared:20 - fuse.sshfs host:/ rw,user_id=0\n"
@@ -102,58 +100,41 @@ void TestFileSystemReads::isFuse_data()
                              "38 22 8:17 / /media/usb rw - fuseblk /dev/sdb1 rw\n"
                              "39 22 0:54 / /mnt/with\\040space rw - fusectl fusectl rw\n"
                              "40 22 0:55 / /tmp rw master:3 - tmpfs tmpfs rw\n"
-                             "41 22 0:56 / /mnt/nfs rw - nfs4 server:/ rw\n";
+                             "41 22 0:56 / /mnt/nfs rw - nfs4 server:/ rw\n"
+                             "42 22 0:57 / /mnt/a\\040b\\134c\\011d rw - fuse.x x rw\n"
+                             "43 22 0:58 /sub /media/b\\303\\244r rw - fuse.x x rw\n"
+                             "44 22 0:59 / /mnt/cut\\04 rw - fuse.x x rw\n";
     QTest::addColumn<QByteArray>("table");
     QTest::addColumn<int>("major");
     QTest::addColumn<int>("minor");
     QTest::addColumn<bool>("fuse");
-    QTest::newRow("sshfs") << table << 0 << 52 << true;
-    QTest::newRow("plain fuse") << table << 0 << 53 << true;
-    QTest::newRow("fuseblk on a disk") << table << 8 << 17 << true;
-    QTest::newRow("its control file system") << table << 0 << 54 << false;
-    QTest::newRow("tmpfs") << table << 0 << 55 << false;
-    QTest::newRow("nfs") << table << 0 << 56 << false;
-    QTest::newRow("a disk") << table << 254 << 0 << false;
-    QTest::newRow("a minor that ends another's") << table << 0 << 2 << false;
-    QTest::newRow("not mounted") << table << 0 << 99 << false;
-    QTest::newRow("no table") << QByteArray() << 0 << 52 << false;
-    QTest::newRow("a cut line") << QByteArray("36 22 0:52 / /mnt/share rw -") << 0 << 52 << false;
+    QTest::addColumn<QString>("point");
+    QTest::newRow("sshfs") << table << 0 << 52 << true << QStringLiteral("/mnt/share");
+    QTest::newRow("plain fuse") << table << 0 << 53 << true << QStringLiteral("/mnt/plain");
+    QTest::newRow("fuseblk on a disk") << table << 8 << 17 << true << QStringLiteral("/media/usb");
+    QTest::newRow("its control file system") << table << 0 << 54 << false << QStringLiteral("/mnt/with space");
+    QTest::newRow("tmpfs") << table << 0 << 55 << false << QStringLiteral("/tmp");
+    QTest::newRow("nfs") << table << 0 << 56 << false << QStringLiteral("/mnt/nfs");
+    QTest::newRow("a disk") << table << 254 << 0 << false << QStringLiteral("/");
+    QTest::newRow("escaped space, backslash and tab") << table << 0 << 57 << true << QStringLiteral("/mnt/a b\\c\td");
+    QTest::newRow("escaped bytes of a name") << table << 0 << 58 << true << QStringLiteral("/media/b\u00e4r");
+    QTest::newRow("a cut escape stays") << table << 0 << 59 << true << QStringLiteral("/mnt/cut\\04");
+    QTest::newRow("a minor that ends another's") << table << 0 << 2 << false << QString();
+    QTest::newRow("not mounted") << table << 0 << 99 << false << QString();
+    QTest::newRow("no table") << QByteArray() << 0 << 52 << false << QString();
+    QTest::newRow("a cut line") << QByteArray("36 22 0:52 / /mnt/share rw -") << 0 << 52 << false << QString();
 }
 
-void TestFileSystemReads::isFuse()
+// Which file systems the mount table names FUSE shares, and where it mounts them.
+void TestFileSystemReads::mountTable()
 {
     QFETCH(QByteArray, table);
     QFETCH(int, major);
     QFETCH(int, minor);
     QFETCH(bool, fuse);
-    QCOMPARE(ETFileSystemReads::isFuse(table, makedev(major, minor)), fuse);
-}
-
-void TestFileSystemReads::mountPoint_data()
-{
-    const QByteArray table = "22 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
-                             "36 22 0:52 / /mnt/share rw,nosuid,nodev shared:20 - fuse.sshfs host:/ rw,user_id=0\n"
-                             "39 22 0:54 / /mnt/with\\040space\\134and\\011tab rw - fuse.x x rw\n"
-                             "40 22 0:55 /sub /media/b\\303\\244r rw - fuse.x x rw\n"
-                             "41 22 0:56 / /mnt/cut\\04 rw - fuse.x x rw\n";
-    QTest::addColumn<QByteArray>("table");
-    QTest::addColumn<int>("minor");
-    QTest::addColumn<QString>("point");
-    QTest::newRow("the root") << table << -1 << QStringLiteral("/");
-    QTest::newRow("a share") << table << 52 << QStringLiteral("/mnt/share");
-    QTest::newRow("escaped space, backslash and tab") << table << 54 << QStringLiteral("/mnt/with space\\and\ttab");
-    QTest::newRow("escaped bytes of a name") << table << 55 << QStringLiteral("/media/b\u00e4r");
-    QTest::newRow("a cut escape stays") << table << 56 << QStringLiteral("/mnt/cut\\04");
-    QTest::newRow("not mounted") << table << 99 << QString();
-}
-
-void TestFileSystemReads::mountPoint()
-{
-    QFETCH(QByteArray, table);
-    QFETCH(int, minor);
     QFETCH(QString, point);
-    const dev_t device = minor < 0 ? makedev(254, 0) : makedev(0, minor);
-    QCOMPARE(ETFileSystemReads::mountPoint(table, device), point);
+    QCOMPARE(ETFileSystemReads::isFuse(table, makedev(major, minor)), fuse);
+    QCOMPARE(ETFileSystemReads::mountPoint(table, makedev(major, minor)), point);
 }
 
 // The test's own folder is no FUSE share here (the test would say where it is one).

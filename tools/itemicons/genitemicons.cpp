@@ -123,49 +123,49 @@ QImage notReadyImage()
     return image;
 }
 
-// The same ring stopped, in grey, round an orange exclamation mark, over the words: the
-// photo's file does not answer (a share), so its picture does not come for now.
-QImage noAnswerImage()
+// The same ring stopped, in grey, round a sign drawn at its centre, over the words: the photo's
+// picture does not come for now.
+QImage stoppedImage(const QString &words, int fontSize, const std::function<void(QPainter &, const QPointF &)> &sign)
 {
     QImage image;
     QPainter painter;
     standInGround(painter, image);
     const QPointF centre(200, 112);
     drawRing(painter, centre, [](int, int) { return QColor(0xb2, 0xbc, 0xc6); });
-    painter.setBrush(orange.darker(115));
-    painter.drawRoundedRect(QRectF(centre.x() - 6, centre.y() - 26, 12, 32), 5, 5);
-    painter.drawEllipse(centre + QPointF(0, 18), 7, 7);
+    sign(painter, centre);
     painter.setPen(subInk);
-    painter.setFont(sansFont(46, true));
-    painter.drawText(QRectF(0, 180, 400, 80), Qt::AlignCenter, QStringLiteral("Keine Antwort"));
+    painter.setFont(sansFont(fontSize, true));
+    painter.drawText(QRectF(0, 180, 400, 80), Qt::AlignCenter, words);
     painter.end();
     return image;
 }
 
-// The stopped ring in grey round an hourglass in the accent's colour, over the words: the
-// photo waits for its share, whose other files do not answer; its own was not asked yet.
+// An orange exclamation mark: the photo's file does not answer (a share).
+QImage noAnswerImage()
+{
+    return stoppedImage(QStringLiteral("Keine Antwort"), 46, [](QPainter &painter, const QPointF &centre) {
+        painter.setBrush(orange.darker(115));
+        painter.drawRoundedRect(QRectF(centre.x() - 6, centre.y() - 26, 12, 32), 5, 5);
+        painter.drawEllipse(centre + QPointF(0, 18), 7, 7);
+    });
+}
+
+// An hourglass in the accent's colour: the photo waits for its share, whose other files do not
+// answer; its own was not asked yet.
 QImage shareWaitsImage()
 {
-    QImage image;
-    QPainter painter;
-    standInGround(painter, image);
-    const QPointF centre(200, 112);
-    drawRing(painter, centre, [](int, int) { return QColor(0xb2, 0xbc, 0xc6); });
-    QPainterPath glass;
-    glass.moveTo(centre + QPointF(-14, -22));
-    glass.lineTo(centre + QPointF(14, -22));
-    glass.lineTo(centre + QPointF(2, 0));
-    glass.lineTo(centre + QPointF(14, 22));
-    glass.lineTo(centre + QPointF(-14, 22));
-    glass.lineTo(centre + QPointF(-2, 0));
-    glass.closeSubpath();
-    painter.setBrush(accentLight);
-    painter.drawPath(glass);
-    painter.setPen(subInk);
-    painter.setFont(sansFont(38, true));
-    painter.drawText(QRectF(0, 180, 400, 80), Qt::AlignCenter, QStringLiteral("Wartet auf Freigabe"));
-    painter.end();
-    return image;
+    return stoppedImage(QStringLiteral("Wartet auf Freigabe"), 38, [](QPainter &painter, const QPointF &centre) {
+        QPainterPath glass;
+        glass.moveTo(centre + QPointF(-14, -22));
+        glass.lineTo(centre + QPointF(14, -22));
+        glass.lineTo(centre + QPointF(2, 0));
+        glass.lineTo(centre + QPointF(14, 22));
+        glass.lineTo(centre + QPointF(-14, 22));
+        glass.lineTo(centre + QPointF(-2, 0));
+        glass.closeSubpath();
+        painter.setBrush(accentLight);
+        painter.drawPath(glass);
+    });
 }
 
 } // namespace
