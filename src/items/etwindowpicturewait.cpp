@@ -42,8 +42,8 @@ int &windowWaitPatienceMs()
 
 thread_local ETWindowPictureWait *t_windowPictureWait = nullptr;
 
-// What names what the picture waits for, its file or its share: one line, or two for the
-// share, which a box shows one below the other (it is as wide as a short line).
+// What names what the picture waits for, its file or its share: one line, or for the share two,
+// which a box shows one below the other, its label being as wide as a short line.
 QStringList windowWaitLines(const QString &pictureName, const ETPictureFileDoor::ShareWait &share)
 {
     if (!share.waits())
