@@ -241,7 +241,7 @@ bool ETAutoBookBuilder::measurePictures(const ETRankingGenerator *ranking)
     QList<ETPhotoLooks::Measuring> asked;
     QList<ETClusterLeaf *> leaves;
     QList<ETImage *> photos;
-    QStringList names;
+    QList<ETWindowPictureWait::Picture> names;
     for (ETClusterLeaf *leaf : m_clusterTree->leaves(false)) {
         ETImage *picture = leaf->picture();
         if (!picture)
@@ -256,7 +256,7 @@ bool ETAutoBookBuilder::measurePictures(const ETRankingGenerator *ranking)
         asked.append({picture, pixels});
         leaves.append(leaf);
         photos.append(picture);
-        names.append(picture->customerFileName());
+        names.append({picture->customerFileName(), picture->pictureFile()});
     }
     if (asked.isEmpty())
         return true;

@@ -172,7 +172,7 @@ void ETEditWindowEasyCorrect::lookAtPicture()
         // Not asked again while it does not answer: the photo tells once its file answers.
         m_picture = Picture::NoAnswer;
         m_asked = false;
-        m_pictureNote->setText(ETWindowPictureWait::noAnswerText(photo->customerFileName()));
+        m_pictureNote->setText(ETWindowPictureWait::waitText({photo->customerFileName(), photo->pictureFile()}));
     } else {
         m_picture = Picture::Reading;
         m_pictureNote->setText(tr("Das Bild wird gelesen …"));

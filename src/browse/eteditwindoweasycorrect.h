@@ -31,9 +31,9 @@ class QTimer;
 //
 // Opened on a photo (showPhoto), the window takes its picture from the image cache as every
 // view does, read away from the window's thread: a picture not at hand yet is shown as the
-// views show it meanwhile, and a line says why ("Keine Antwort" while its file does not answer,
-// or that it cannot be read); nothing can be changed or accepted until it has come, and
-// "Abbrechen" works all the while.
+// views show it meanwhile, and a line says why (its file does not answer, or it waits for its
+// share, whose places files that do not answer take, or it cannot be read); nothing can be
+// changed or accepted until it has come, and "Abbrechen" works all the while.
 class ETEditWindowEasyCorrect : public ETEditWindow
 {
     Q_OBJECT

@@ -7,8 +7,10 @@
 #include "document/etphotofunpage.h"
 #include "items/etfolderpicturesreader.h"
 #include "items/etimage.h"
+#include "items/etimagecache.h"
 #include "items/etitemregistry.h"
 #include "items/etphotolooks.h"
+#include "items/etwindowpicturewait.h"
 #include "ui/etcontroller.h"
 #include "ui/etmodeswitchboard.h"
 #include "ui/etrequestercontroller.h"
@@ -412,6 +414,13 @@ void ETImageListView::showInformationTip(const QModelIndex &index, const QPoint 
     m_tipIndex = photo ? QPersistentModelIndex(index) : QPersistentModelIndex();
     if (!photo) {
         QToolTip::hideText();
+        return;
+    }
+    // A picture that does not come for now says why at once: its facts wait with it.
+    if (ETImageCache::instance()->doesNotAnswer(photo)) {
+        QToolTip::showText(globalPosition,
+                           ETWindowPictureWait::waitLine({photo->customerFileName(), photo->pictureFile()}),
+                           viewport(), visualRect(index));
         return;
     }
     const QPersistentModelIndex shown(index);

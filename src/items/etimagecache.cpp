@@ -83,6 +83,12 @@ QImage &imageCacheNoAnswerPicture()
     return picture;
 }
 
+QImage &imageCacheShareWaitsPicture()
+{
+    static QImage picture;
+    return picture;
+}
+
 // The icon of that name in the per-user folder, where downloaded icons land (read as every
 // photo is), else the shipped one; loaded into `kept` once it exists. Under the placeholder
 // mutex.
@@ -130,6 +136,7 @@ void ETImageCache::resetForTests()
         QMutexLocker lock(&s_placeholderMutex);
         imageCachePlaceholderPicture() = QImage();
         imageCacheNoAnswerPicture() = QImage();
+        imageCacheShareWaitsPicture() = QImage();
     }
     QMutexLocker lock(&s_imageCacheMutex);
     imageCacheSingleton().reset();
@@ -190,7 +197,9 @@ QImage ETImageCache::getImage(ETImage *photo, ETImageCacheSizeDescription sizeCl
         if (!picture.isNull())
             return picture;
     }
-    return doesNotAnswer(photo) ? noAnswerPicture() : placeholder();
+    if (!doesNotAnswer(photo))
+        return placeholder();
+    return ETPictureFileDoor::shareWaitFor(photo->pictureFile()).waits() ? shareWaitsPicture() : noAnswerPicture();
 }
 
 QImage ETImageCache::getScaledImage(ETImage *photo, const QSize &size, Qt::TransformationMode transformation,
@@ -225,7 +234,7 @@ QImage ETImageCache::getWithoutCache(ETImage *photo, ETImageCacheSizeDescription
         return ETImageCacheThread::prepareDecoded(picture, job.path, job.suffix, *into, job.useExifOrientation);
     };
     if (ETWindowPictureWait *wait = ETWindowPictureWait::current())
-        return wait->decode(photo->customerFileName(), decodeDirect, record);
+        return wait->decode({photo->customerFileName(), job.path}, decodeDirect, record);
     return decodeDirect(record);
 }
 
@@ -399,13 +408,20 @@ QImage ETImageCache::noAnswerPicture()
     return imageCacheIcon(QStringLiteral("midres_no_answer.png"), imageCacheNoAnswerPicture());
 }
 
+QImage ETImageCache::shareWaitsPicture()
+{
+    QMutexLocker lock(&s_placeholderMutex);
+    return imageCacheIcon(QStringLiteral("midres_share_waits.png"), imageCacheShareWaitsPicture());
+}
+
 bool ETImageCache::isStandIn(const QImage &picture)
 {
     if (picture.isNull())
         return false;
     QMutexLocker lock(&s_placeholderMutex);
     return picture.cacheKey() == imageCachePlaceholderPicture().cacheKey()
-           || picture.cacheKey() == imageCacheNoAnswerPicture().cacheKey();
+           || picture.cacheKey() == imageCacheNoAnswerPicture().cacheKey()
+           || picture.cacheKey() == imageCacheShareWaitsPicture().cacheKey();
 }
 
 void ETImageCache::imageLoaded(const QPointer<ETImage> &photo, const QImage &picture,

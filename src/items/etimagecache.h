@@ -39,7 +39,9 @@ class ETImageMetaData;
 // that cannot be read marks the photo broken and is not stored. A photo whose file does not
 // answer (doesNotAnswer) is shown as such ("midres_no_answer.png") instead of "not ready"
 // until its picture comes, and the photo announces the change once: a view that asks for it
-// again at every paint queues nothing more and is told nothing more meanwhile.
+// again at every paint queues nothing more and is told nothing more meanwhile. One that does
+// not come because its share's places are taken by files that do not answer
+// (ETPictureFileDoor::shareWaitFor) is shown as waiting for its share ("midres_share_waits.png").
 //
 // The object lives on the GUI thread, where the loader thread's pictures arrive; requests may
 // come from any thread (preparation jobs ask synchronously), so every access to the class
@@ -132,7 +134,9 @@ public:
     static QImage placeholder();
     // "midres_no_answer.png" likewise: what stands for a photo whose file does not answer.
     static QImage noAnswerPicture();
-    // Whether the picture is one of the two that stand for a photo's own (not null).
+    // "midres_share_waits.png" likewise: what stands for a photo that waits for its share.
+    static QImage shareWaitsPicture();
+    // Whether the picture is one of those that stand for a photo's own (not null).
     static bool isStandIn(const QImage &picture);
 
 public slots:

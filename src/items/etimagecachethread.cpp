@@ -946,6 +946,10 @@ QDeadlineTimer ETImageCacheThread::moveOverdueAside()
                 // A decode that computes now may wait for its file later.
                 decode.lookAt = elapsed + patience;
             } else if (decode.waits || elapsed - decode.progressAt < silent) {
+                // One that does not answer came in at its door, or its share filled meanwhile:
+                // its views show what it waits for now.
+                if (decode.waits && noteWhatItWaitsFor(decode, false))
+                    m_noAnswers.append(decode.job);
                 // On a slow share: its other pictures are read one at a time, this one first.
                 m_slowFolders.insert(decode.folder);
                 m_answeringFolders.remove(decode.folder);
@@ -972,7 +976,7 @@ QDeadlineTimer ETImageCacheThread::moveOverdueAside()
                 answerNothing(decode.job);
                 for (const ETImageCacheThreadJob &parked : m_parked.value(decode.job.path))
                     answerNothing(parked);
-                qCDebug(lumoItems, "the picture %s waits for its file", qPrintable(decode.job.path));
+                noteWhatItWaitsFor(decode, true);
             }
         }
         lookAgainIn(decode.lookAt - elapsed);
@@ -1005,6 +1009,21 @@ void ETImageCacheThread::answersAgain(Decode &decode)
     // The folders held back may go on.
     unpark(cacheThreadHeldBackKey());
     qCDebug(lumoItems, "the picture %s is being read again", qPrintable(decode.job.path));
+}
+
+bool ETImageCacheThread::noteWhatItWaitsFor(Decode &decode, bool found)
+{
+    const ETPictureFileDoor::ShareWait share = ETPictureFileDoor::shareWaitFor(decode.job.path);
+    const bool changed = share.waits() != decode.forShare;
+    decode.forShare = share.waits();
+    if (!found && !changed)
+        return false;
+    if (share.waits())
+        qCDebug(lumoItems, "the picture %s waits for its share %s, where %d reads do not answer",
+                qPrintable(decode.job.path), qPrintable(share.share), share.reads);
+    else
+        qCDebug(lumoItems, "the picture %s waits for its file", qPrintable(decode.job.path));
+    return changed;
 }
 
 void ETImageCacheThread::noteReadTime(const QString &folder, qint64 ms)

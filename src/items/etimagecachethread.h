@@ -102,7 +102,8 @@ struct ETImageDecodeLimits
 // are in the files of one file system at once than the picture files' door lets in
 // (ETPictureFileDoor: no more than a killed process can leave waiting there); one past them
 // waits at the door, in the program, not in its file, and is looked at as one that waits for
-// its file until it comes in.
+// its file until it comes in; its views are told that it waits for its share, and told again
+// as that changes.
 //
 // Every decoded picture (a null image when the file cannot be read) is announced by
 // imageLoaded; the cache stores it. The same job code runs synchronously in the calling
@@ -288,6 +289,9 @@ private:
         qint64 progressAt = 0;
         // Found waiting while the most decodes waited already.
         bool pastTheMost = false;
+        // Found waiting at its file's door for its share, whose places files that do not
+        // answer take, rather than in its file.
+        bool forShare = false;
     };
     // The decodes of a folder whose reads do not answer that were found waiting while the most
     // decodes waited already and wait still, and those whose files answered meanwhile.
@@ -368,6 +372,10 @@ private:
     void noteReadTime(const QString &folder, qint64 ms);
     // Under the queue mutex: a decode that did not answer reads again; its views are told.
     void answersAgain(Decode &decode);
+    // Under the queue mutex: notes what a decode that does not answer waits for, its file or its
+    // share (ETPictureFileDoor::shareWaitFor), and says so once it is found waiting and as that
+    // changes; whether it changed.
+    bool noteWhatItWaitsFor(Decode &decode, bool found);
     // Under the queue mutex: whether the folder's jobs wait until a decode that waits for its
     // file has ended or one of its files has answered.
     bool heldBack(const QString &folder) const;

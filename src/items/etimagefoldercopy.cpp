@@ -7,6 +7,7 @@
 #include "core/etsafefile.h"
 #include "core/etthreadcount.h"
 #include "items/etwindowpicturewait.h"
+#include "platform/picturebasics/etpicturefiledoor.h"
 
 #include <QDebug>
 #include <QDir>
@@ -146,7 +147,10 @@ bool ETImageFolderCopy::makeAll(QList<ETImageFolderCopy> &copies, const QSet<QSt
 {
     if (cancelled)
         *cancelled = false;
+    // A save's and a basket's copies are the customer's act: they take the place of a share
+    // that its looks leave free.
     const auto makeHere = [&] {
+        const ETPictureFileDoor::Act forTheCustomer;
         QStringList made;
         for (ETImageFolderCopy &copy : copies) {
             if (!copy.make(taken, {}, failure)) {
@@ -168,19 +172,20 @@ bool ETImageFolderCopy::makeAll(QList<ETImageFolderCopy> &copies, const QSet<QSt
     const auto run = std::make_shared<FolderCopyRun>();
     ETCallReceiver receiver;
     const auto mailbox = std::make_shared<ETMailbox>(&receiver);
-    QStringList names;
+    QList<ETWindowPictureWait::Picture> pictures;
     for (const ETImageFolderCopy &copy : std::as_const(copies))
-        names.append(copy.m_customerName);
+        pictures.append({copy.m_customerName, copy.m_chain.isEmpty() ? QString() : copy.m_chain.first().path});
     // The thread's own: it may outlive the wait.
     QList<ETImageFolderCopy> work = copies;
     work.detach();
     bool failed = false;
-    const bool ended = wait.await(names, 1, [&](ETWindowPictureWait::Look &look) {
+    const bool ended = wait.await(pictures, 1, [&](ETWindowPictureWait::Look &look) {
         const bool started = folderCopyThreads().startDetached(
             [run, mailbox, work = std::move(work), taken, look = &look, copies = &copies, failed = &failed,
              failure]() mutable {
                 // The class's name, cut to the 15 bytes a thread's name may have.
                 ::pthread_setname_np(::pthread_self(), "ETImageFolderCo");
+                const ETPictureFileDoor::Act forTheCustomer;
                 for (qsizetype i = 0; i < work.size(); ++i) {
                     ETWriteFailure why;
                     // Held from the moment a new copy would take its name until it is noted

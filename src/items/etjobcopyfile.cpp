@@ -6,6 +6,7 @@
 #include "items/etimagedata.h"
 #include "items/etimagediskhandlingpool.h"
 #include "items/etitemregistry.h"
+#include "platform/picturebasics/etpicturefiledoor.h"
 
 ETJobCopyFile::ETJobCopyFile(ETImageData *imageData, ETImageDiskHandlingPool *pool, ETImage *owner)
     : m_source(imageData->poolFileInfo()),
@@ -24,6 +25,8 @@ QFileInfo ETJobCopyFile::target() const
 bool ETJobCopyFile::run()
 {
     sleepMilliseconds(1);
+    // The customer placed the picture: its copy takes a place of its share's kept for such acts.
+    const ETPictureFileDoor::Act forTheCustomer;
     // The pool folder is asked for now, not when the job was queued: it is made again for
     // the owner only when it went missing, and refused once the run directory is gone.
     const bool ok = ETFileHandler().copyFile(m_source, target());

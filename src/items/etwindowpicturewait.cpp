@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -30,6 +31,8 @@ namespace {
 constexpr int kWindowWaitPatienceMs = 5000;
 // How often the box shows the count of the pictures answered at the most.
 constexpr qint64 kProgressStepMs = 100;
+// How often a named picture is looked at again: what it waits for may change.
+constexpr int kRetellMs = 1000;
 
 int &windowWaitPatienceMs()
 {
@@ -39,6 +42,20 @@ int &windowWaitPatienceMs()
 
 thread_local ETWindowPictureWait *t_windowPictureWait = nullptr;
 
+// What names what the picture waits for, its file or its share: one line, or for the share two,
+// which a box shows one below the other, its label being as wide as a short line.
+QStringList windowWaitLines(const QString &pictureName, const ETPictureFileDoor::ShareWait &share)
+{
+    if (!share.waits())
+        return {QCoreApplication::translate("ETWindowPictureWait", "Das Bild „%1“ antwortet nicht.").arg(pictureName)};
+    const QString first =
+        QCoreApplication::translate("ETWindowPictureWait", "Das Bild „%1“ wartet auf die Freigabe").arg(pictureName);
+    if (share.reads == 1)
+        return {first, QCoreApplication::translate("ETWindowPictureWait", "„%1“: ein Bild antwortet nicht.").arg(share.share)};
+    return {first, QCoreApplication::translate("ETWindowPictureWait", "„%1“: %2 Bilder antworten nicht.")
+                       .arg(share.share, QString::number(share.reads))};
+}
+
 } // namespace
 
 // One wait's account of the pictures its look reads: which are read now and since when, and
@@ -47,12 +64,12 @@ struct ETWindowPictureWait::Look::Reading
 {
     enum State { Queued, Read, Answered };
 
-    Reading(ETWindowPictureWait *owner, QEventLoop *waiting, const QStringList &pictures, int lanes)
+    Reading(ETWindowPictureWait *owner, QEventLoop *waiting, const QList<Picture> &read, int lanes)
         : wait(owner)
         , loop(waiting)
-        , names(pictures)
-        , states(pictures.size(), Queued)
-        , since(pictures.size(), 0)
+        , pictures(read)
+        , states(read.size(), Queued)
+        , since(read.size(), 0)
         , lanes(std::max(1, lanes))
     {
         clock.start();
@@ -60,6 +77,8 @@ struct ETWindowPictureWait::Look::Reading
         shown.start();
         patience.setSingleShot(true);
         QObject::connect(&patience, &QTimer::timeout, loop, [this] { nameTheWaiting(); });
+        retell.setInterval(kRetellMs);
+        QObject::connect(&retell, &QTimer::timeout, loop, [this] { tellTheNamed(); });
         while (readNow.size() < this->lanes && beginNext()) {
         }
     }
@@ -89,6 +108,8 @@ struct ETWindowPictureWait::Look::Reading
         }
         if (named == index) {
             named = -1;
+            told.clear();
+            retell.stop();
             wait->note(QString());
         }
         nameTheWaiting();
@@ -116,12 +137,25 @@ struct ETWindowPictureWait::Look::Reading
             return;
         }
         named = longest;
-        wait->note(noAnswerText(names.at(longest)));
+        tellTheNamed();
+        retell.start();
+    }
+
+    // Tells what the named picture waits for, when that changed.
+    void tellTheNamed()
+    {
+        if (named < 0)
+            return;
+        const QString text = waitText(pictures.at(named));
+        if (text == told)
+            return;
+        told = text;
+        wait->note(text);
     }
 
     ETWindowPictureWait *wait;
     QEventLoop *loop;
-    QStringList names;
+    QList<Picture> pictures;
     QList<State> states;
     // When each picture read began, by the clock.
     QList<qint64> since;
@@ -133,6 +167,9 @@ struct ETWindowPictureWait::Look::Reading
     qsizetype next = 0;
     qsizetype answeredCount = 0;
     qsizetype named = -1;
+    // What was told of the named picture.
+    QString told;
+    QTimer retell;
     bool done = false;
     // When the box last took the count.
     QElapsedTimer shown;
@@ -209,7 +246,7 @@ void ETWindowPictureWait::cancel()
         m_loop->quit();
 }
 
-QImage ETWindowPictureWait::decode(const QString &pictureName, std::function<QImage(ETImageMetaData *)> work,
+QImage ETWindowPictureWait::decode(const Picture &picture, std::function<QImage(ETImageMetaData *)> work,
                                   ETImageMetaData *record)
 {
     // The decode's own: a decode left behind writes into nothing of the caller's.
@@ -222,11 +259,11 @@ QImage ETWindowPictureWait::decode(const QString &pictureName, std::function<QIm
     decoded->record = *record;
     bool started = true;
     const bool answered = awaitOnItsOwnThread(
-        {pictureName}, [decoded, work] { decoded->picture = work(&decoded->record); }, &started);
+        {picture}, [decoded, work] { decoded->picture = work(&decoded->record); }, &started);
     if (!started) {
         // Read here instead, a file on a share that does not answer would hold the window: the
         // wait ends without the picture, as a cancel ends it, and the customer hears why.
-        qCWarning(lumoItems, "no thread for the decode of %s: the picture is not read", qPrintable(pictureName));
+        qCWarning(lumoItems, "no thread for the decode of %s: the picture is not read", qPrintable(picture.name));
         cancel();
         ETUserQuestions *questions = ETUserQuestions::instance();
         questions->showMessageBox(
@@ -235,7 +272,7 @@ QImage ETWindowPictureWait::decode(const QString &pictureName, std::function<QIm
                                         "Das Bild %1 konnte nicht gelesen werden: Das System gibt dem Programm "
                                         "keinen weiteren Thread.\nBitte schließen Sie andere Programme und "
                                         "versuchen Sie es noch einmal.")
-                .arg(pictureName),
+                .arg(picture.name),
             ETUserQuestions::Warning, ETUserQuestions::Ok);
         return QImage();
     }
@@ -257,14 +294,22 @@ bool ETWindowPictureWait::run(const std::function<void()> &work)
     return true;
 }
 
-bool ETWindowPictureWait::awaitOnItsOwnThread(const QStringList &pictures, const std::function<void()> &work,
+bool ETWindowPictureWait::awaitOnItsOwnThread(const QList<Picture> &pictures, const std::function<void()> &work,
                                               bool *started)
 {
     ETCallReceiver receiver;
     const auto mailbox = std::make_shared<ETMailbox>(&receiver);
+    // The work reads for the act the caller does.
+    const bool act = ETPictureFileDoor::inAnAct();
+    const auto read = [work, act] {
+        std::optional<ETPictureFileDoor::Act> forTheCustomer;
+        if (act)
+            forTheCustomer.emplace();
+        work();
+    };
     const bool ended = await(pictures, 1, [&](Look &look) {
         *started = ETImageCacheThread::startDetachedDecode(
-            work, [mailbox, &look] { mailbox->post<ETCallEvent>([&look] { look.done(); }); });
+            read, [mailbox, &look] { mailbox->post<ETCallEvent>([&look] { look.done(); }); });
         if (!*started)
             look.done();
     });
@@ -273,7 +318,7 @@ bool ETWindowPictureWait::awaitOnItsOwnThread(const QStringList &pictures, const
     return ended;
 }
 
-bool ETWindowPictureWait::await(const QStringList &pictures, int lanes, const std::function<void(Look &look)> &start)
+bool ETWindowPictureWait::await(const QList<Picture> &pictures, int lanes, const std::function<void(Look &look)> &start)
 {
     // Cancelled before, maybe while an earlier step showed the box.
     if (m_box && m_box->wasCanceled())
@@ -299,6 +344,7 @@ bool ETWindowPictureWait::await(const QStringList &pictures, int lanes, const st
     }
     m_loop = outer;
     reading.patience.stop();
+    reading.retell.stop();
     if (m_cancelled && m_loop)
         m_loop->quit();
     if (reading.named >= 0)
@@ -312,14 +358,14 @@ bool ETWindowPictureWait::awaitFacts(const QList<ETImage *> &photos)
 {
     // Those not known yet, in the order the look reads them.
     QList<ETImage *> unknown;
-    QStringList names;
+    QList<Picture> pictures;
     QHash<const ETImage *, qsizetype> places;
     for (ETImage *photo : photos) {
         if (!photo || places.contains(photo) || ETPhotoLooks::factsKnown(photo))
             continue;
         places.insert(photo, unknown.size());
         unknown.append(photo);
-        names.append(photo->customerFileName());
+        pictures.append({photo->customerFileName(), photo->pictureFile()});
     }
     if (unknown.isEmpty())
         return true;
@@ -331,7 +377,7 @@ bool ETWindowPictureWait::awaitFacts(const QList<ETImage *> &photos)
         lists[i % lanes].append(unknown.at(i));
     // The looks' answers go with it.
     QObject context;
-    return await(names, int(lanes), [&](Look &look) {
+    return await(pictures, int(lanes), [&](Look &look) {
         auto looking = std::make_shared<qsizetype>(lanes);
         for (const QList<ETImage *> &list : std::as_const(lists)) {
             ETPhotoLooks::instance()->whenFactsKnown(
@@ -347,9 +393,26 @@ bool ETWindowPictureWait::awaitFacts(const QList<ETImage *> &photos)
 
 QString ETWindowPictureWait::noAnswerText(const QString &pictureName)
 {
-    return QCoreApplication::translate("ETWindowPictureWait",
-                                       "Das Bild „%1“ antwortet nicht.\nSie können warten oder abbrechen.")
-        .arg(pictureName);
+    return shareWaitText(pictureName, ETPictureFileDoor::ShareWait());
+}
+
+QString ETWindowPictureWait::shareWaitText(const QString &pictureName, const ETPictureFileDoor::ShareWait &share)
+{
+    QStringList lines = windowWaitLines(pictureName, share);
+    // The box's cancel says the rest where there is room for it.
+    if (lines.size() == 1)
+        lines.append(QCoreApplication::translate("ETWindowPictureWait", "Sie können warten oder abbrechen."));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString ETWindowPictureWait::waitText(const Picture &picture)
+{
+    return shareWaitText(picture.name, ETPictureFileDoor::shareWaitFor(picture.path));
+}
+
+QString ETWindowPictureWait::waitLine(const Picture &picture)
+{
+    return windowWaitLines(picture.name, ETPictureFileDoor::shareWaitFor(picture.path)).join(QLatin1Char(' '));
 }
 
 int ETWindowPictureWait::patienceMs()

@@ -11,6 +11,7 @@
 #include "order/etordergroup.h"
 #include "order/etorderitem.h"
 #include "order/etprogressevent.h"
+#include "platform/picturebasics/etpicturefiledoor.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -131,6 +132,9 @@ bool ETFotoBookOptimizer::runJobs(bool useOriginalFiles)
     // large picture holds up only the run, which a cancel ends at once.
     ETWindowPictureWait decodes;
     decodes.setNoteHandler([this](const QString &note) { emit waitNoteChanged(note); });
+    // The order's pictures take the place of their shares kept for the customer's acts, on the
+    // threads the wait reads them on as well.
+    const ETPictureFileDoor::Act forTheCustomer;
     const QScopedValueRollback<ETWindowPictureWait *> running(m_decodes, &decodes);
     bool result = true;
     // A copy: a receiver may cancel, never change the list, but the loop does not rely on it.

@@ -4,6 +4,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "projectfixture.h"
+#include "sharekernelfiles.h"
 #include "unprivilegedcase.h"
 #include "waitingdialogshown.h"
 #include "windowfilelooks.h"
@@ -27,6 +28,8 @@
 #include "items/etimagefoldercopy.h"
 #include "items/etitemregistry.h"
 #include "items/etwindowpicturewait.h"
+#include "platform/picturebasics/etpicturefile.h"
+#include "platform/picturebasics/etpicturefiledoor.h"
 #include "templates/etphotofuntemplate.h"
 #include "templates/etphotofuntemplateregistry.h"
 #include "ui/etrequestercontroller.h"
@@ -41,6 +44,10 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -180,6 +187,8 @@ private slots:
     void fullSideFolderIsToldAndTriedAgain();
     void aHeldPictureHoldsTheSaveNotTheWindow_data();
     void aHeldPictureHoldsTheSaveNotTheWindow();
+    void aSaveTakesTheSharesKeptPlace_data();
+    void aSaveTakesTheSharesKeptPlace();
     void noThreadForTheCopiesFailsTheSave_data();
     void noThreadForTheCopiesFailsTheSave();
 
@@ -1071,6 +1080,92 @@ void TestDocumentSave::aHeldPictureHoldsTheSaveNotTheWindow()
     QCOMPARE(documentSaveReadablePictures(file), 3);
 }
 
+void TestDocumentSave::aSaveTakesTheSharesKeptPlace_data()
+{
+    QTest::addColumn<bool>("actHangs");
+    QTest::newRow("the looks hang") << false;
+    QTest::newRow("an act hangs in the kept place") << true;
+}
+
+// A share (the fixture's file system, as the kernel's files stand in to tell: a FUSE share
+// that takes 8 readers) whose other files hang in 7 looks, the list's decodes: a save whose
+// pictures answer takes the place the looks leave free and goes through without naming a
+// picture. Where another act hangs in that place, the save's copy waits for the share and its
+// box says so, never that the picture does not answer; once that act's file answers, the save
+// goes through.
+void TestDocumentSave::aSaveTakesTheSharesKeptPlace()
+{
+    QFETCH(bool, actHangs);
+    ETPhotoFunModelFotoBook *book = placedBook();
+    const QString file = m_fixture->path(QStringLiteral("Urlaub.qpb"));
+    const QString side = m_fixture->path(QStringLiteral("Urlaub_qpb-Dateien"));
+    QVERIFY(book->save(QFileInfo(file)));
+    const QString share = m_fixture->path(QStringLiteral("teilen"));
+    QStringList hanging;
+    for (int i = 1; i <= 8; ++i)
+        hanging.append(ProjectFixture::writePicture(share, QStringLiteral("h%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
+                                                    QSize(160, 120)));
+    const QString answering = ProjectFixture::writePicture(share, QStringLiteral("h20.jpg"), QSize(320, 200));
+    ETImage *photo = ETItemRegistry::imageForFile(QFileInfo(answering));
+    m_frames.at(1)->setETImage(photo, false, false);
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(share).constData(), &status), 0);
+    const ShareKernelFiles kernel(status.st_dev, "fuse.sshfs",
+                                  {{QStringLiteral("max_background"), "12\n"}, {QStringLiteral("waiting"), "0\n"}});
+
+    ETRequesterController::setBatchMode(false);
+    ETWindowPictureWait::setPatienceForTests(20);
+    const auto restore = qScopeGuard([] {
+        ETWindowPictureWait::setPatienceForTests(0);
+        ETRequesterController::clearAnswers();
+        ETRequesterController::setBatchMode(true);
+    });
+    // Go after the held files: a failing check lets the readers go first.
+    std::vector<std::future<void>> readers;
+    QStringList held;
+    for (const QString &path : hanging)
+        held.append(QFileInfo(path).fileName());
+    if (!actHangs)
+        held.removeLast();
+    HeldPictureFiles files(share, held);
+    for (const QString &name : std::as_const(held)) {
+        const bool act = name == QStringLiteral("h08.jpg");
+        readers.push_back(std::async(std::launch::async, [path = QDir(share).filePath(name), act] {
+            std::optional<ETPictureFileDoor::Act> forTheCustomer;
+            if (act)
+                forTheCustomer.emplace();
+            closePictureFile(openPictureFileForReading(path));
+        }));
+        QTRY_VERIFY(files.isHolding(QDir(share).filePath(name)));
+    }
+    QStringList named;
+    bool saved = false;
+    {
+        const HeldPictureFiles::Watch watch(files, [&] {
+            QProgressDialog *box = WaitingDialogShown::visible();
+            const QString text = box ? box->labelText() : QString();
+            if (!text.contains(QStringLiteral("„h20.jpg“")) || named.contains(text))
+                return;
+            named.append(text);
+            files.release(QStringLiteral("h08.jpg"));
+        });
+        saved = book->saveOfferingRetry();
+    }
+    QVERIFY(saved);
+    QCOMPARE(files.opens(answering), 1);
+    QVERIFY(documentSaveFiles(side).contains(QStringLiteral("h20.jpg")));
+    QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
+    // The looks still hang.
+    QVERIFY(files.isHolding(hanging.first()));
+    if (actHangs)
+        QCOMPARE(named, QStringList{ETWindowPictureWait::shareWaitText(
+                            QStringLiteral("h20.jpg"), {ShareKernelFiles::mountPoint(), 8})});
+    else
+        QCOMPARE(named, QStringList());
+    files.release();
+    for (std::future<void> &reader : readers)
+        reader.get();
+}
 
 void TestDocumentSave::noThreadForTheCopiesFailsTheSave_data()
 {

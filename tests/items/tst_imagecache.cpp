@@ -1,24 +1,30 @@
 #include "configtesthelpers.h"
 #include "helddecodes.h"
+#include "heldpicturefiles.h"
 #include "jpegfixtures.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "photofixture.h"
 #include "picturefixtures.h"
+#include "sharekernelfiles.h"
 
 #include "core/etplatformindependent.h"
 #include "items/etimage.h"
 #include "items/etimagecache.h"
 #include "items/etimagecachethread.h"
+#include "items/etimagefoldercopy.h"
 #include "items/etimagemetadata.h"
 #include "items/etitemregistry.h"
 #include "items/etthumbloaderilluminator.h"
+#include "items/etwindowpicturewait.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -84,6 +90,7 @@ private slots:
     void anAwaitedPictureGoesPastAFileThatDoesNotAnswer();
     void aFileThatDoesNotAnswerCostsNothingWhileItWaits();
     void aShareThatAnswersSlowlyIsBeingRead();
+    void aShareWhosePlacesAreTakenIsWaitedFor();
     void desktopThumbnailIsNotTurnedAgain_data();
     void desktopThumbnailIsNotTurnedAgain();
 
@@ -867,6 +874,64 @@ void TestImageCache::aShareThatAnswersSlowlyIsBeingRead()
     QVERIFY2(notAnswering.isEmpty(), qPrintable(notAnswering.join(QLatin1Char(' '))));
     for (int i = 1; i <= 5; ++i)
         QCOMPARE(decodes.reads(QStringLiteral("s%1.jpg").arg(i)), 1);
+}
+
+// A share whose looks' places a file that does not answer takes (the test's file system, as
+// the kernel's files stand in to tell: a FUSE share with the limit 4, which takes two readers,
+// one kept for the customer's acts): that file is shown as not answering, one of its folder
+// whose decode waits for the share as waiting for it, each told so by name, and a copy for the
+// customer's act reads a third meanwhile. Once the file answers, every picture comes.
+void TestImageCache::aShareWhosePlacesAreTakenIsWaitedFor()
+{
+    const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{1, 300});
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("share")));
+    QList<ETImage *> photos;
+    QStringList files;
+    for (const QString &name : {QStringLiteral("h01"), QStringLiteral("h02"), QStringLiteral("h03")}) {
+        files.append(PhotoFixture::writePicture(*m_dir, QStringLiteral("share/%1.jpg").arg(name),
+                                                PhotoFixture::markedPicture({160, 120}, Qt::red)));
+        photos.append(ETItemRegistry::imageForFile(QFileInfo(files.last())));
+    }
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(m_dir->path()).constData(), &status), 0);
+    const ShareKernelFiles kernel(status.st_dev, "fuse.sshfs",
+                                  {{QStringLiteral("max_background"), "4\n"}, {QStringLiteral("waiting"), "0\n"}});
+    HeldPictureFiles held(m_dir->filePath(QStringLiteral("share")), {QStringLiteral("h01.jpg")});
+    ETImageCache *cache = ETImageCache::instance();
+    photos.first()->thumbnail(2);
+    QTRY_VERIFY(held.isHolding(files.first()));
+    photos.at(1)->thumbnail(2);
+    QTRY_VERIFY_WITH_TIMEOUT(cache->doesNotAnswer(photos.at(1)), LumoTest::busyMachineWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(cache->doesNotAnswer(photos.first()), LumoTest::busyMachineWaitMs);
+    QCOMPARE(held.opens(files.at(1)), 0);
+    QCOMPARE(photos.first()->thumbnail(2).cacheKey(), ETImageCache::noAnswerPicture().cacheKey());
+    QCOMPARE(photos.at(1)->thumbnail(2).cacheKey(), ETImageCache::shareWaitsPicture().cacheKey());
+    QVERIFY(ETImageCache::isStandIn(ETImageCache::shareWaitsPicture()));
+    QCOMPARE(ETWindowPictureWait::waitLine({QStringLiteral("h01.jpg"), files.first()}),
+             QStringLiteral("Das Bild „h01.jpg“ antwortet nicht."));
+    QCOMPARE(ETWindowPictureWait::waitLine({QStringLiteral("h02.jpg"), files.at(1)}),
+             QStringLiteral("Das Bild „h02.jpg“ wartet auf die Freigabe „/mnt/teil en“: ein Bild antwortet nicht."));
+
+    QList<ETImageFolderCopy> copies{
+        ETImageFolderCopy::ofFile(files.at(2), QStringLiteral("h03.jpg"), m_dir->filePath(QStringLiteral("copies")))};
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("copies")));
+    bool cancelled = true;
+    bool made = false;
+    {
+        // A copy that waits for the share after all is let go after a while, and fails below.
+        const HeldPictureFiles::Watch watch(held, [] {});
+        made = ETImageFolderCopy::makeAll(copies, {}, nullptr, QString(), nullptr, &cancelled);
+    }
+    QVERIFY(made);
+    QVERIFY(!cancelled);
+    QCOMPARE(copies.first().outcome(), ETImageFolderCopy::Made);
+    QVERIFY(cache->doesNotAnswer(photos.at(1)));
+
+    held.release();
+    for (ETImage *photo : std::as_const(photos)) {
+        photo->thumbnail(2);
+        QTRY_VERIFY_WITH_TIMEOUT(cache->contains(photo, ETImageCacheThumbnail), LumoTest::busyMachineWaitMs);
+    }
 }
 
 void TestImageCache::desktopThumbnailIsNotTurnedAgain_data()

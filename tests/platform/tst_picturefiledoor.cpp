@@ -1,6 +1,7 @@
 #include "heldpicturefiles.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "sharekernelfiles.h"
 
 #include "platform/picturebasics/etfilesystemreads.h"
 #include "platform/picturebasics/etpicturefile.h"
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <future>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -35,7 +37,9 @@ private slots:
     void aReaderTheEndFoundWaitingStaysRefused();
     void twoNamesOfAFileAreOneDoor_data();
     void twoNamesOfAFileAreOneDoor();
+    void aFileSystemTakesSoManyReadersAtOnce_data();
     void aFileSystemTakesSoManyReadersAtOnce();
+    void readsOthersLeftTakeTheShare();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -45,11 +49,15 @@ private:
 
 namespace {
 
-// Opens the file on a thread of its own and tells whether it got it; the thread has closed
-// it once the answer is there.
-std::future<bool> pictureFileDoorOpenOnAThread(const QString &path, std::atomic<quint64> *refusals = nullptr)
+// Opens the file on a thread of its own (for the customer's act, where asked) and tells
+// whether it got it; the thread has closed it once the answer is there.
+std::future<bool> pictureFileDoorOpenOnAThread(const QString &path, std::atomic<quint64> *refusals = nullptr,
+                                               bool act = false)
 {
-    return std::async(std::launch::async, [path, refusals] {
+    return std::async(std::launch::async, [path, refusals, act] {
+        std::optional<ETPictureFileDoor::Act> forTheCustomer;
+        if (act)
+            forTheCustomer.emplace();
         FILE *file = openPictureFileForReading(path);
         if (refusals)
             *refusals = ETPictureFileDoor::refusals();
@@ -250,55 +258,149 @@ void TestPictureFileDoor::twoNamesOfAFileAreOneDoor()
     QCOMPARE(held.opens(other), 1);
 }
 
-// As many readers as the test's file system takes wait in its files, as in a share that does
-// not answer: the next waits at the door without its file opened, while a file of another file
-// system opens at once and the window's thread is refused; as one of them answers, the one
-// waiting comes in; the end lets the next one waiting go.
+void TestPictureFileDoor::aFileSystemTakesSoManyReadersAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("maxBackground");
+    QTest::addColumn<int>("most");
+    QTest::newRow("a FUSE share, the default limit") << QByteArray("fuse.sshfs") << QByteArray("12\n") << 8;
+    QTest::newRow("a FUSE share, limit 4") << QByteArray("fuse.sshfs") << QByteArray("4\n") << 2;
+    QTest::newRow("a FUSE share whose limit cannot be read") << QByteArray("fuse") << QByteArray() << 8;
+    QTest::newRow("a disk") << QByteArray("ext4") << QByteArray("12\n") << ETFileSystemReads::kMostOfOthers;
+}
+
+// As many readers as the test's file system takes (the mount table and control files stand in
+// for the kernel's) wait in its files, as in a share that does not answer. The looks take all
+// places but the last: the next look waits at the door without its file opened, while a file
+// of another file system opens at once, the window's thread is refused, and a reader for the
+// customer's act comes into the last place. The next act waits, told as waiting for the
+// share, never as a file that does not answer; as the act in the place answers, it comes in,
+// and as a look answers, the look that waits. The end lets the next one waiting go.
 void TestPictureFileDoor::aFileSystemTakesSoManyReadersAtOnce()
 {
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, maxBackground);
+    QFETCH(int, most);
     struct stat status;
     QCOMPARE(::stat(QFile::encodeName(m_dir->path()).constData(), &status), 0);
-    const int most = ETFileSystemReads::most(status.st_dev);
+    QHash<QString, QByteArray> controlFiles{{QStringLiteral("waiting"), QByteArray("0\n")}};
+    if (!maxBackground.isEmpty())
+        controlFiles.insert(QStringLiteral("max_background"), maxBackground);
+    const ShareKernelFiles kernel(status.st_dev, type, controlFiles);
+    const int looks = most - 1;
     QStringList files;
-    for (int i = 0; i < most + 2; ++i) {
+    for (int i = 0; i < most + 4; ++i) {
         files.append(m_dir->filePath(QStringLiteral("r%1.jpg").arg(i)));
         QVERIFY(LumoTest::writeFile(files.last(), "held"));
     }
+    const QString &look = files.at(looks);
+    const QString &act = files.at(looks + 1);
+    const QString &nextAct = files.at(looks + 2);
+    const QString &onWindow = files.at(looks + 3);
+    const QString &last = files.at(looks + 4);
     // Go after the held files: a failing check lets the readers go first.
     std::vector<std::future<bool>> readers;
-    std::future<bool> last;
+    std::future<bool> waitingLook;
+    std::future<bool> inAct;
+    std::future<bool> waitingAct;
+    std::future<bool> lastLook;
     HeldPictureFiles held(m_dir->path());
     const auto reopen = qScopeGuard([] { ETPictureFileDoor::reopen(); });
-    for (int i = 0; i < most; ++i)
+    for (int i = 0; i < looks; ++i)
         readers.push_back(pictureFileDoorOpenOnAThread(files.at(i)));
-    for (int i = 0; i < most; ++i)
+    for (int i = 0; i < looks; ++i)
         QTRY_VERIFY(held.isHolding(files.at(i)));
-    readers.push_back(pictureFileDoorOpenOnAThread(files.at(most)));
+    waitingLook = pictureFileDoorOpenOnAThread(look);
     QTRY_COMPARE(ETPictureFileDoor::waiting(), 1);
-    QCOMPARE(held.opens(files.at(most)), 0);
+    QCOMPARE(held.opens(look), 0);
     // The kernel's own files are another file system.
     QVERIFY(pictureFileDoorOpenOnAThread(QStringLiteral("/proc/self/status")).get());
+    inAct = pictureFileDoorOpenOnAThread(act, nullptr, true);
+    QTRY_VERIFY(held.isHolding(act));
+    waitingAct = pictureFileDoorOpenOnAThread(nextAct, nullptr, true);
+    QTRY_COMPARE(ETPictureFileDoor::waiting(), 2);
+    QCOMPARE(held.opens(nextAct), 0);
+    // Each that waits is told as waiting for its share, and so is a file of the folder no one
+    // came to yet; a file a reader is in is not.
+    for (const QString &waits : {look, nextAct, onWindow}) {
+        const ETPictureFileDoor::ShareWait share = ETPictureFileDoor::shareWaitFor(waits);
+        QVERIFY2(share.waits(), qPrintable(waits));
+        QCOMPARE(share.share, ShareKernelFiles::mountPoint());
+        QCOMPARE(share.reads, most);
+    }
+    QVERIFY(!ETPictureFileDoor::shareWaitFor(act).waits());
+    QVERIFY(!ETPictureFileDoor::shareWaitFor(files.first()).waits());
     // The window's thread waits while one of the readers computes: they all wait in their files.
     const quint64 refusals = ETPictureFileDoor::refusals();
-    QVERIFY(!openPictureFileForReading(files.at(most + 1)));
+    QVERIFY(!openPictureFileForReading(onWindow));
     QCOMPARE(ETPictureFileDoor::refusals(), refusals + 1);
-    QCOMPARE(held.openedOnWindow(), QStringList({files.at(most + 1)}));
+    QCOMPARE(held.openedOnWindow(), QStringList({onWindow}));
 
-    held.release(QStringLiteral("r0.jpg"));
-    QVERIFY(readers.front().get());
-    QTRY_VERIFY(held.isHolding(files.at(most)));
+    held.release(QFileInfo(act).fileName());
+    QVERIFY(inAct.get());
+    QTRY_VERIFY(held.isHolding(nextAct));
+    QCOMPARE(ETPictureFileDoor::waiting(), 1);
+    QCOMPARE(held.opens(look), 0);
+    if (looks > 0) {
+        held.release(QStringLiteral("r0.jpg"));
+        QVERIFY(readers.front().get());
+    }
+    QTRY_VERIFY(held.isHolding(look));
     QCOMPARE(ETPictureFileDoor::waiting(), 0);
-    QCOMPARE(held.opens(files.at(most)), 1);
+    QCOMPARE(held.opens(look), 1);
 
-    last = pictureFileDoorOpenOnAThread(files.at(most + 1));
+    lastLook = pictureFileDoorOpenOnAThread(last);
     QTRY_COMPARE(ETPictureFileDoor::waiting(), 1);
     ETPictureFileDoor::endWaits();
-    QVERIFY(!last.get());
-    QCOMPARE(held.opens(files.at(most + 1)), 0);
+    QVERIFY(!lastLook.get());
+    QCOMPARE(held.opens(last), 0);
     ETPictureFileDoor::reopen();
     held.release();
     for (std::size_t i = 1; i < readers.size(); ++i)
         QVERIFY(readers.at(i).get());
+    QVERIFY(waitingLook.get());
+    QVERIFY(waitingAct.get());
+}
+
+// Reads another process left waiting in a share take its places as the process's own do: with
+// as many as the bound, no reader of the process opens a file there, a look nor an act, each
+// is told as waiting for the share, and the window's thread is refused at once; once the
+// count falls, both come in.
+void TestPictureFileDoor::readsOthersLeftTakeTheShare()
+{
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(m_dir->path()).constData(), &status), 0);
+    const ShareKernelFiles kernel(status.st_dev, "fuse.sshfs",
+                                  {{QStringLiteral("max_background"), "12\n"}, {QStringLiteral("waiting"), "8\n"}});
+    // Go after the held files: a failing check lets the readers go first.
+    std::future<bool> look;
+    std::future<bool> act;
+    HeldPictureFiles held(m_dir->path());
+    const auto reopen = qScopeGuard([] { ETPictureFileDoor::reopen(); });
+    look = pictureFileDoorOpenOnAThread(m_first);
+    act = pictureFileDoorOpenOnAThread(m_second, nullptr, true);
+    QTRY_COMPARE(ETPictureFileDoor::waiting(), 2);
+    for (const QString &waits : {m_first, m_second}) {
+        const ETPictureFileDoor::ShareWait share = ETPictureFileDoor::shareWaitFor(waits);
+        QVERIFY(share.waits());
+        QCOMPARE(share.share, ShareKernelFiles::mountPoint());
+        QCOMPARE(share.reads, 8);
+    }
+    const QString onWindow = m_dir->filePath(QStringLiteral("third.jpg"));
+    QVERIFY(LumoTest::writeFile(onWindow, "third"));
+    const quint64 refusals = ETPictureFileDoor::refusals();
+    QVERIFY(!openPictureFileForReading(onWindow));
+    QCOMPARE(ETPictureFileDoor::refusals(), refusals + 1);
+    QCOMPARE(held.opens(m_first), 0);
+    QCOMPARE(held.opens(m_second), 0);
+
+    QVERIFY(kernel.write(QStringLiteral("waiting"), "0\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(held.isHolding(m_first) && held.isHolding(m_second), LumoTest::busyMachineWaitMs);
+    QCOMPARE(ETPictureFileDoor::waiting(), 0);
+    QVERIFY(!ETPictureFileDoor::shareWaitFor(m_first).waits());
+    held.release();
+    QVERIFY(look.get());
+    QVERIFY(act.get());
 }
 
 LUMO_TEST(TestPictureFileDoor)

@@ -1,6 +1,7 @@
 // Draws the icon of list items whose picture cannot be shown, the picture shown while a
-// photo is still being read and the one shown while its file does not answer, into a
-// resource directory:
+// photo is still being read, the one shown while its file does not answer and the one shown
+// while it waits for its share, whose places files that do not answer take, into a resource
+// directory:
 //   genitemicons <resources>
 // The pictures are ours, painted here; run generate.sh after changing them.
 #include "picturehelpers.h"
@@ -122,23 +123,49 @@ QImage notReadyImage()
     return image;
 }
 
-// The same ring stopped, in grey, round an orange exclamation mark, over the words: the
-// photo's file does not answer (a share), so its picture does not come for now.
-QImage noAnswerImage()
+// The same ring stopped, in grey, round a sign drawn at its centre, over the words: the photo's
+// picture does not come for now.
+QImage stoppedImage(const QString &words, int fontSize, const std::function<void(QPainter &, const QPointF &)> &sign)
 {
     QImage image;
     QPainter painter;
     standInGround(painter, image);
     const QPointF centre(200, 112);
     drawRing(painter, centre, [](int, int) { return QColor(0xb2, 0xbc, 0xc6); });
-    painter.setBrush(orange.darker(115));
-    painter.drawRoundedRect(QRectF(centre.x() - 6, centre.y() - 26, 12, 32), 5, 5);
-    painter.drawEllipse(centre + QPointF(0, 18), 7, 7);
+    sign(painter, centre);
     painter.setPen(subInk);
-    painter.setFont(sansFont(46, true));
-    painter.drawText(QRectF(0, 180, 400, 80), Qt::AlignCenter, QStringLiteral("Keine Antwort"));
+    painter.setFont(sansFont(fontSize, true));
+    painter.drawText(QRectF(0, 180, 400, 80), Qt::AlignCenter, words);
     painter.end();
     return image;
+}
+
+// An orange exclamation mark: the photo's file does not answer (a share).
+QImage noAnswerImage()
+{
+    return stoppedImage(QStringLiteral("Keine Antwort"), 46, [](QPainter &painter, const QPointF &centre) {
+        painter.setBrush(orange.darker(115));
+        painter.drawRoundedRect(QRectF(centre.x() - 6, centre.y() - 26, 12, 32), 5, 5);
+        painter.drawEllipse(centre + QPointF(0, 18), 7, 7);
+    });
+}
+
+// An hourglass in the accent's colour: the photo waits for its share, whose other files do not
+// answer; its own was not asked yet.
+QImage shareWaitsImage()
+{
+    return stoppedImage(QStringLiteral("Wartet auf Freigabe"), 38, [](QPainter &painter, const QPointF &centre) {
+        QPainterPath glass;
+        glass.moveTo(centre + QPointF(-14, -22));
+        glass.lineTo(centre + QPointF(14, -22));
+        glass.lineTo(centre + QPointF(2, 0));
+        glass.lineTo(centre + QPointF(14, 22));
+        glass.lineTo(centre + QPointF(-14, 22));
+        glass.lineTo(centre + QPointF(-2, 0));
+        glass.closeSubpath();
+        painter.setBrush(accentLight);
+        painter.drawPath(glass);
+    });
 }
 
 } // namespace
@@ -152,5 +179,7 @@ int main(int argc, char **argv)
     const bool broken = saveResource(brokenImage(), root, QStringLiteral("icons/brokenimage.jpg"));
     const bool notReady = saveResource(notReadyImage(), root, QStringLiteral("icons/photofun/midres_not_ready.png"));
     const bool noAnswer = saveResource(noAnswerImage(), root, QStringLiteral("icons/photofun/midres_no_answer.png"));
-    return broken && notReady && noAnswer ? 0 : 1;
+    const bool shareWaits =
+        saveResource(shareWaitsImage(), root, QStringLiteral("icons/photofun/midres_share_waits.png"));
+    return broken && notReady && noAnswer && shareWaits ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <mutex>
 
 #include <fcntl.h>
@@ -15,6 +16,18 @@
 
 namespace {
 
+const QString &fileSystemReadsMountTable()
+{
+    static const QString table = QStringLiteral("/proc/self/mountinfo");
+    return table;
+}
+
+const QString &fileSystemReadsConnections()
+{
+    static const QString connections = QStringLiteral("/sys/fs/fuse/connections");
+    return connections;
+}
+
 // A small file of the kernel's, read whole; empty when it cannot be read. The kernel answers
 // it from its own memory: no share is asked.
 QByteArray fileSystemReadsKernelFile(const QString &path)
@@ -23,13 +36,23 @@ QByteArray fileSystemReadsKernelFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// What the mount table said of a device.
+struct FileSystemReadsMount
+{
+    bool fuse = false;
+    QString point;
+};
+
 // The mount table, kept open: the kernel marks it (POLLPRI) once a mount comes or goes, and
 // until then what it said of a device holds. A reader asks at every picture it opens.
 struct FileSystemReadsMounts
 {
     std::mutex mutex;
     int table = -1;
-    QHash<dev_t, bool> fuse;
+    QHash<dev_t, FileSystemReadsMount> known;
+    // The tests' stand-ins for the kernel's files; empty for the kernel's.
+    QString tablePath;
+    QString connections;
 };
 
 FileSystemReadsMounts &fileSystemReadsMounts()
@@ -55,25 +78,74 @@ QByteArray fileSystemReadsTable(int table)
     }
 }
 
-// Whether the file system on the device is a FUSE share, by the mount table, read again only
-// once a mount came or went.
-bool fileSystemReadsIsFuse(dev_t device)
+// The fields of the table's line of the device: "36 35 0:52 / /mnt/share rw,nosuid -
+// fuse.sshfs host: rw", the device third, the mount point fifth, the type after the dash.
+// Empty where no whole line names it.
+QList<QByteArray> fileSystemReadsLineOf(const QByteArray &mountTable, dev_t device)
+{
+    const QByteArray number = QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
+    for (const QByteArray &line : mountTable.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = fields.indexOf(QByteArrayLiteral("-"));
+        if (fields.size() < 5 || fields.at(2) != number || dash < 5 || dash + 1 >= fields.size())
+            continue;
+        return fields;
+    }
+    return {};
+}
+
+// A mount point as the table writes it: a space, tab, line end or backslash as three octal
+// digits after a backslash.
+QString fileSystemReadsUnescaped(const QByteArray &field)
+{
+    QByteArray plain;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const auto octal = [&field](qsizetype at) { return at < field.size() && field.at(at) >= '0' && field.at(at) <= '7'; };
+        if (field.at(i) == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+            plain.append(char(((field.at(i + 1) - '0') << 6) | ((field.at(i + 2) - '0') << 3) | (field.at(i + 3) - '0')));
+            i += 3;
+            continue;
+        }
+        plain.append(field.at(i));
+    }
+    return QFile::decodeName(plain);
+}
+
+// What the mount table says of the device, read again only once a mount came or went; and the
+// folder of the control files of FUSE connections.
+FileSystemReadsMount fileSystemReadsMountOf(dev_t device, QString *connections)
 {
     FileSystemReadsMounts &mounts = fileSystemReadsMounts();
     const std::lock_guard lock(mounts.mutex);
+    *connections = mounts.connections.isEmpty() ? fileSystemReadsConnections() : mounts.connections;
+    const QString &path = mounts.tablePath.isEmpty() ? fileSystemReadsMountTable() : mounts.tablePath;
     if (mounts.table < 0)
-        mounts.table = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        mounts.table = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const auto read = [&mounts, &path, device] {
+        const QByteArray table =
+            mounts.table < 0 ? fileSystemReadsKernelFile(path) : fileSystemReadsTable(mounts.table);
+        return FileSystemReadsMount{ETFileSystemReads::isFuse(table, device), ETFileSystemReads::mountPoint(table, device)};
+    };
     if (mounts.table < 0)
-        return ETFileSystemReads::isFuse(fileSystemReadsKernelFile(QStringLiteral("/proc/self/mountinfo")), device);
+        return read();
     pollfd changed = {mounts.table, POLLPRI, 0};
     if (::poll(&changed, 1, 0) > 0 && (changed.revents & (POLLPRI | POLLERR)))
-        mounts.fuse.clear();
-    const auto known = mounts.fuse.constFind(device);
-    if (known != mounts.fuse.cend())
+        mounts.known.clear();
+    const auto known = mounts.known.constFind(device);
+    if (known != mounts.known.cend())
         return *known;
-    const bool fuse = ETFileSystemReads::isFuse(fileSystemReadsTable(mounts.table), device);
-    mounts.fuse.insert(device, fuse);
-    return fuse;
+    const FileSystemReadsMount mount = read();
+    mounts.known.insert(device, mount);
+    return mount;
+}
+
+// A non-negative number as the kernel writes it, at most `most`; -1 for anything else.
+int fileSystemReadsNumber(const QByteArray &text, int most)
+{
+    const QByteArray number = text.trimmed();
+    bool ok = false;
+    const int value = number.toInt(&ok);
+    return ok && !number.startsWith('+') && value >= 0 && value <= most ? value : -1;
 }
 
 } // namespace
@@ -87,11 +159,13 @@ int ETFileSystemReads::mostOfFuse(int maxBackground)
 
 int ETFileSystemReads::parseMaxBackground(const QByteArray &text)
 {
-    const QByteArray number = text.trimmed();
-    bool ok = false;
-    const int value = number.toInt(&ok);
     // The kernel keeps it in an unsigned 16-bit field.
-    return ok && !number.startsWith('+') && value >= 0 && value <= 65535 ? value : -1;
+    return fileSystemReadsNumber(text, 65535);
+}
+
+int ETFileSystemReads::parseWaiting(const QByteArray &text)
+{
+    return fileSystemReadsNumber(text, std::numeric_limits<int>::max());
 }
 
 QString ETFileSystemReads::fuseConnectionName(dev_t device)
@@ -101,32 +175,72 @@ QString ETFileSystemReads::fuseConnectionName(dev_t device)
 
 bool ETFileSystemReads::isFuse(const QByteArray &mountTable, dev_t device)
 {
-    const QByteArray number = QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
-    for (const QByteArray &line : mountTable.split('\n')) {
-        // "36 35 0:52 / /mnt/share rw,nosuid - fuse.sshfs host: rw": the device third, the
-        // type after the dash.
-        const QList<QByteArray> fields = line.split(' ');
-        const qsizetype dash = fields.indexOf(QByteArrayLiteral("-"));
-        if (fields.size() < 3 || fields.at(2) != number || dash < 0 || dash + 1 >= fields.size())
-            continue;
-        const QByteArray &type = fields.at(dash + 1);
-        return type == "fuse" || type == "fuseblk" || type.startsWith("fuse.");
+    const QList<QByteArray> fields = fileSystemReadsLineOf(mountTable, device);
+    if (fields.isEmpty())
+        return false;
+    const QByteArray &type = fields.at(fields.indexOf(QByteArrayLiteral("-")) + 1);
+    return type == "fuse" || type == "fuseblk" || type.startsWith("fuse.");
+}
+
+QString ETFileSystemReads::mountPoint(const QByteArray &mountTable, dev_t device)
+{
+    const QList<QByteArray> fields = fileSystemReadsLineOf(mountTable, device);
+    return fields.isEmpty() ? QString() : fileSystemReadsUnescaped(fields.at(4));
+}
+
+ETFileSystemReads::Share ETFileSystemReads::share(dev_t device)
+{
+    QString connections;
+    const FileSystemReadsMount mount = fileSystemReadsMountOf(device, &connections);
+    Share share{kMostOfOthers, QString(), mount.point};
+    if (!mount.fuse)
+        return share;
+    const QString connection = connections + QLatin1Char('/') + fuseConnectionName(device);
+    const int limit = parseMaxBackground(fileSystemReadsKernelFile(connection + QStringLiteral("/max_background")));
+    // Its control files are not to be seen (another user's share, no control file system).
+    if (limit < 0) {
+        share.most = mostOfFuse(kFuseDefaultMaxBackground);
+        return share;
     }
-    return false;
+    share.waitingFile = connection + QStringLiteral("/waiting");
+    // A share may set its threshold below three quarters of its limit.
+    const int threshold =
+        parseMaxBackground(fileSystemReadsKernelFile(connection + QStringLiteral("/congestion_threshold")));
+    share.most = threshold > 0 ? std::min(mostOfFuse(limit), std::max(1, threshold - 1)) : mostOfFuse(limit);
+    return share;
 }
 
 int ETFileSystemReads::most(dev_t device)
 {
-    if (!fileSystemReadsIsFuse(device))
-        return kMostOfOthers;
-    const QString connection = QStringLiteral("/sys/fs/fuse/connections/") + fuseConnectionName(device);
-    const int limit =
-        parseMaxBackground(fileSystemReadsKernelFile(connection + QStringLiteral("/max_background")));
-    // Its control files are not to be seen (another user's share, no control file system).
-    if (limit < 0)
-        return mostOfFuse(kFuseDefaultMaxBackground);
-    // A share may set its threshold below three quarters of its limit.
-    const int threshold =
-        parseMaxBackground(fileSystemReadsKernelFile(connection + QStringLiteral("/congestion_threshold")));
-    return threshold > 0 ? std::min(mostOfFuse(limit), std::max(1, threshold - 1)) : mostOfFuse(limit);
+    return share(device).most;
+}
+
+int ETFileSystemReads::waitingIn(const QString &waitingFile)
+{
+    return waitingFile.isEmpty() ? -1 : parseWaiting(fileSystemReadsKernelFile(waitingFile));
+}
+
+int ETFileSystemReads::othersWaiting(int waiting, int ownReaders)
+{
+    return std::max(0, waiting - std::max(0, ownReaders));
+}
+
+bool ETFileSystemReads::roomFor(bool act, int looks, int acts, int othersWaiting, int most)
+{
+    if (looks + acts + othersWaiting >= most)
+        return false;
+    // The place kept for the acts is the last one: the looks fill the others.
+    return act || looks + othersWaiting < (most > 1 ? most - 1 : most);
+}
+
+void ETFileSystemReads::setKernelFilesForTests(const QString &mountTable, const QString &connections)
+{
+    FileSystemReadsMounts &mounts = fileSystemReadsMounts();
+    const std::lock_guard lock(mounts.mutex);
+    if (mounts.table >= 0)
+        ::close(mounts.table);
+    mounts.table = -1;
+    mounts.known.clear();
+    mounts.tablePath = mountTable;
+    mounts.connections = connections;
 }

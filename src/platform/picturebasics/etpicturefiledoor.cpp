@@ -28,6 +28,9 @@ namespace {
 // refused: a reader of a local disk computes between its reads.
 constexpr std::chrono::milliseconds kDoorWindowPatience(300);
 constexpr std::chrono::milliseconds kDoorWindowLook(10);
+// How often the count of the reads others left waiting in a share is read while it keeps a
+// reader waiting: the kernel tells no one when it falls.
+constexpr std::chrono::milliseconds kDoorOthersLook(250);
 
 // The file system a file lies in: its device, where a stat found the file.
 struct DoorFileSystem
@@ -49,6 +52,8 @@ struct DoorEntry
     // The names the reader came in by, once for each time it came in.
     QStringList names;
     DoorFileSystem fileSystem;
+    // The reader reads for the customer's act.
+    bool act = false;
 };
 
 // A thread in a file the window's thread waits for.
@@ -56,7 +61,34 @@ struct DoorReader
 {
     pthread_t thread {};
     int tid = 0;
+    bool act = false;
     bool operator==(const DoorReader &other) const { return ::pthread_equal(thread, other.thread) && tid == other.tid; }
+};
+
+// A reader waiting at the door: the name it came by, and for an act or not.
+struct DoorWaiter
+{
+    QString name;
+    DoorFileSystem fileSystem;
+    bool act = false;
+};
+
+// What the door knows of a file system: its bound and where it is mounted, as a reader last
+// asked, and the kernel's count of the reads waiting there (-1: not known) as last read.
+struct DoorShare
+{
+    ETFileSystemReads::Share share;
+    int waiting = -1;
+    std::chrono::steady_clock::time_point readAt;
+};
+
+// Whether a reader may come into a file of a file system now, and where not, whether only the
+// reads others left waiting there keep it out, and how many of those there are.
+struct DoorRoom
+{
+    bool free = true;
+    bool forOthers = false;
+    int others = 0;
 };
 
 struct DoorState
@@ -66,6 +98,10 @@ struct DoorState
     // By the file's identity (doorFileKey).
     QHash<QString, DoorEntry> entries;
     int waiting = 0;
+    // The readers waiting, by a number of their own.
+    QHash<quint64, DoorWaiter> waiters;
+    quint64 waiterIds = 0;
+    QHash<dev_t, DoorShare> shares;
     // The file systems (devices) whose readers the window's thread was refused for, while none
     // of them has left.
     QList<dev_t> silentFileSystems;
@@ -90,6 +126,8 @@ ETTestHook<const QString &> &doorEnterHook()
 }
 
 thread_local quint64 t_doorRefusals = 0;
+// How many acts of the customer's the calling thread reads for now.
+thread_local int t_doorActs = 0;
 // The thread was refused by the program's end: it is one the end left behind, and waits at
 // no door from then on, also once the doors reopened for a test's new start.
 thread_local bool t_doorLeftBehind = false;
@@ -129,23 +167,58 @@ QList<DoorReader> doorReadersIn(const DoorState &state, const DoorFileSystem &fi
     if (!fileSystem.known)
         return readers;
     for (const DoorEntry &entry : state.entries) {
-        const DoorReader reader{entry.reader, entry.tid};
-        if (entry.fileSystem == fileSystem && !readers.contains(reader))
+        if (entry.fileSystem != fileSystem)
+            continue;
+        const DoorReader reader{entry.reader, entry.tid, entry.act};
+        const qsizetype known = readers.indexOf(reader);
+        if (known < 0)
             readers.append(reader);
+        else
+            readers[known].act = readers.at(known).act || entry.act;
     }
     return readers;
 }
 
-// Under the lock: whether the calling thread may come into a file of the file system, where
-// `most` readers may be at once: the file system's readers are fewer, or it is one of them.
-bool doorRoomIn(const DoorState &state, const DoorFileSystem &fileSystem, int most)
+// Under the lock: the reads others left waiting in the share, of those its kernel counts. Of
+// the process's readers there only those that sleep may have a read waiting: one that
+// computes has none.
+int doorOthersWaiting(const DoorShare &share, const QList<DoorReader> &readers)
 {
-    if (!fileSystem.known)
-        return true;
+    if (share.waiting <= 0)
+        return 0;
+    const auto inTheKernel = std::count_if(readers.cbegin(), readers.cend(),
+                                           [](const DoorReader &reader) { return ETThreadLook::sleeps(reader.tid); });
+    return ETFileSystemReads::othersWaiting(share.waiting, int(inTheKernel));
+}
+
+// Under the lock: whether the calling thread may come into a file of the file system, for an
+// act or as a look: there is room for it (ETFileSystemReads::roomFor), or it is one of the
+// file system's readers already.
+DoorRoom doorRoomIn(const DoorState &state, const DoorFileSystem &fileSystem, bool act)
+{
+    const auto share = state.shares.constFind(fileSystem.device);
+    if (!fileSystem.known || share == state.shares.cend())
+        return DoorRoom();
     const QList<DoorReader> readers = doorReadersIn(state, fileSystem);
-    return readers.size() < most || std::any_of(readers.cbegin(), readers.cend(), [](const DoorReader &reader) {
-               return ::pthread_equal(reader.thread, ::pthread_self());
-           });
+    if (std::any_of(readers.cbegin(), readers.cend(),
+                    [](const DoorReader &reader) { return ::pthread_equal(reader.thread, ::pthread_self()); }))
+        return DoorRoom();
+    const int acts = int(std::count_if(readers.cbegin(), readers.cend(), [](const DoorReader &reader) { return reader.act; }));
+    const int looks = int(readers.size()) - acts;
+    const int others = doorOthersWaiting(*share, readers);
+    const int most = share->share.most;
+    if (ETFileSystemReads::roomFor(act, looks, acts, others, most))
+        return DoorRoom();
+    return DoorRoom{false, others > 0 && ETFileSystemReads::roomFor(act, looks, acts, 0, most), others};
+}
+
+// Under the lock: notes what a reader learnt of the share on the device.
+void doorNoteShare(DoorState &state, dev_t device, const ETFileSystemReads::Share &share, int waiting)
+{
+    DoorShare &known = state.shares[device];
+    known.share = share;
+    known.waiting = waiting;
+    known.readAt = std::chrono::steady_clock::now();
 }
 
 // Under the lock: the reader in the file by that name (another name of a file a reader is in
@@ -268,6 +341,7 @@ ETPictureFileDoor::Pass ETPictureFileDoor::enter(const QString &path)
     if (name.isEmpty())
         return pass;
     const bool window = ETUserReport::canShowWidgets();
+    const bool act = !window && t_doorActs > 0;
     const pthread_t self = ::pthread_self();
     DoorState &state = doorState();
     QString key;
@@ -283,37 +357,59 @@ ETPictureFileDoor::Pass ETPictureFileDoor::enter(const QString &path)
     if (key.isEmpty())
         key = doorFileKey(name, &fileSystem);
     // Asked of the kernel's own tables, never under the lock.
-    const int most = fileSystem.known ? ETFileSystemReads::most(fileSystem.device) : 0;
+    ETFileSystemReads::Share share;
+    int waitingThere = -1;
+    if (fileSystem.known) {
+        share = ETFileSystemReads::share(fileSystem.device);
+        waitingThere = ETFileSystemReads::waitingIn(share.waitingFile);
+    }
     {
         std::unique_lock lock(state.mutex);
+        if (fileSystem.known)
+            doorNoteShare(state, fileSystem.device, share, waitingThere);
         const quint64 ends = state.ends;
+        // This reader's number among the waiting, once it waits.
+        quint64 waiter = 0;
+        const auto stopWaiting = [&state, &waiter] {
+            if (waiter == 0)
+                return;
+            state.waiters.remove(std::exchange(waiter, 0));
+            --state.waiting;
+        };
         for (;;) {
             const auto entry = state.entries.find(key);
             const bool busy = entry != state.entries.end();
+            const DoorRoom room = busy ? DoorRoom() : doorRoomIn(state, fileSystem, act);
             // A file nobody reads is let in while its file system has room for another reader;
             // else the reader waits here, in the program, not in the kernel, until one leaves.
-            if (!busy && doorRoomIn(state, fileSystem, most)) {
-                state.entries.insert(key, DoorEntry{self, int(::gettid()), 1, false, {}, {name}, fileSystem});
+            if (!busy && room.free) {
+                stopWaiting();
+                DoorEntry in{self, int(::gettid()), 1, false, {}, {name}, fileSystem, act};
+                state.entries.insert(key, std::move(in));
                 break;
             }
             if (busy && ::pthread_equal(entry->reader, self)) {
+                stopWaiting();
                 ++entry->depth;
                 entry->names.append(name);
                 break;
             }
             const bool ended = state.ended || state.ends != ends || (!window && t_doorLeftBehind);
-            const auto waitedFor = [&state, &key, &fileSystem, most]() -> QList<DoorReader> {
+            const auto waitedFor = [&state, &key, &fileSystem]() -> QList<DoorReader> {
                 const auto in = state.entries.constFind(key);
                 if (in != state.entries.cend())
-                    return {DoorReader{in->reader, in->tid}};
-                return doorRoomIn(state, fileSystem, most) ? QList<DoorReader>() : doorReadersIn(state, fileSystem);
+                    return {DoorReader{in->reader, in->tid, in->act}};
+                return doorRoomIn(state, fileSystem, false).free ? QList<DoorReader>() : doorReadersIn(state, fileSystem);
             };
             const bool silent = busy ? entry->silent : state.silentFileSystems.contains(fileSystem.device);
-            if (ended || (window && (silent || !doorWindowWaits(lock, waitedFor, ends)))) {
+            // The reads others left waiting are no threads of this process to watch: the
+            // window's thread does not wait for them.
+            if (ended || (window && (room.forOthers || silent || !doorWindowWaits(lock, waitedFor, ends)))) {
+                stopWaiting();
                 const auto refusing = state.entries.find(key);
                 if (window && refusing != state.entries.end())
                     refusing->silent = true;
-                else if (window && !doorRoomIn(state, fileSystem, most)
+                else if (window && !room.forOthers && !doorRoomIn(state, fileSystem, false).free
                          && !state.silentFileSystems.contains(fileSystem.device))
                     state.silentFileSystems.append(fileSystem.device);
                 if (!window && ended)
@@ -326,9 +422,36 @@ ETPictureFileDoor::Pass ETPictureFileDoor::enter(const QString &path)
             }
             if (window)
                 continue;
-            ++state.waiting;
-            state.left.wait(lock);
-            --state.waiting;
+            if (waiter == 0) {
+                waiter = ++state.waiterIds;
+                state.waiters.insert(waiter, DoorWaiter{name, fileSystem, act});
+                ++state.waiting;
+            }
+            // Others' reads leave without a word: while they keep it out, the reader looks
+            // again every so often.
+            if (!busy && room.others > 0)
+                state.left.wait_for(lock, kDoorOthersLook);
+            else
+                state.left.wait(lock);
+            // Others may have come or gone meanwhile: their count is read again, once for all
+            // the readers that wait, by whichever looks first.
+            const auto known = state.shares.find(fileSystem.device);
+            const auto now = std::chrono::steady_clock::now();
+            if (busy || known == state.shares.end() || known->share.waitingFile.isEmpty()
+                || now - known->readAt < kDoorOthersLook)
+                continue;
+            const QString waitingFile = known->share.waitingFile;
+            known->readAt = now;
+            lock.unlock();
+            const int waitingNow = ETFileSystemReads::waitingIn(waitingFile);
+            lock.lock();
+            const auto looked = state.shares.find(fileSystem.device);
+            if (looked == state.shares.end())
+                continue;
+            const bool fell = waitingNow < looked->waiting;
+            looked->waiting = waitingNow;
+            if (fell)
+                state.left.notify_all();
         }
     }
     pass.m_key = key;
@@ -389,6 +512,63 @@ void ETPictureFileDoor::reopen()
     DoorState &state = doorState();
     const std::lock_guard lock(state.mutex);
     state.ended = false;
+}
+
+ETPictureFileDoor::Act::Act()
+{
+    ++t_doorActs;
+}
+
+ETPictureFileDoor::Act::~Act()
+{
+    --t_doorActs;
+}
+
+bool ETPictureFileDoor::inAnAct()
+{
+    return t_doorActs > 0;
+}
+
+ETPictureFileDoor::ShareWait ETPictureFileDoor::shareWaitFor(const QString &path)
+{
+    const QString name = doorName(path);
+    if (name.isEmpty())
+        return ShareWait();
+    const QString folder = name.left(name.lastIndexOf(QLatin1Char('/')) + 1);
+    const auto inFolder = [&folder](const QString &other) {
+        return other.startsWith(folder) && other.indexOf(QLatin1Char('/'), folder.size()) < 0;
+    };
+    DoorState &state = doorState();
+    const std::lock_guard lock(state.mutex);
+    // A reader is in the file: the file itself keeps it.
+    if (doorEntryByName(state, name) != state.entries.end())
+        return ShareWait();
+    DoorFileSystem fileSystem;
+    bool act = false;
+    for (const DoorWaiter &waiter : std::as_const(state.waiters)) {
+        if (waiter.name == name) {
+            fileSystem = waiter.fileSystem;
+            act = waiter.act;
+            break;
+        }
+    }
+    // A file no reader came to yet lies where the others of its folder lie.
+    for (auto entry = state.entries.cbegin(); !fileSystem.known && entry != state.entries.cend(); ++entry) {
+        if (std::any_of(entry->names.cbegin(), entry->names.cend(), inFolder))
+            fileSystem = entry->fileSystem;
+    }
+    for (auto waiter = state.waiters.cbegin(); !fileSystem.known && waiter != state.waiters.cend(); ++waiter) {
+        if (inFolder(waiter->name))
+            fileSystem = waiter->fileSystem;
+    }
+    const auto share = state.shares.constFind(fileSystem.device);
+    const DoorRoom room = doorRoomIn(state, fileSystem, act);
+    if (!fileSystem.known || share == state.shares.cend() || room.free)
+        return ShareWait();
+    const int reads = int(doorReadersIn(state, fileSystem).size()) + room.others;
+    // Where the table names no mount point, the folder stands for it.
+    const QString &mountPoint = share->share.mountPoint;
+    return ShareWait{mountPoint.isEmpty() ? (folder.size() > 1 ? folder.chopped(1) : folder) : mountPoint, reads};
 }
 
 void setPictureFileOpenHookForTests(const std::function<void(const QString &)> &hook)

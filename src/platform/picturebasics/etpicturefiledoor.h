@@ -17,15 +17,50 @@
 // program's end on (endWaits) every reader that would wait is refused. A file has one door
 // whatever name it is reached by (a link, another hard link, a linked folder).
 //
-// No more readers are in the files of one file system at once than ETFileSystemReads::most
-// allows (8 in a FUSE share with the default limit): no more of its reads can wait unanswered
-// than a killed process can leave there. A reader of a further file of that file system waits
-// at the door, in the program, before the file is opened, until one of them has left; the
-// window's thread waits so only while one of them computes, as it waits for a file's reader.
-// A thread in one of its files comes into another at once: it reads one at a time.
+// No more readers are in the files of one file system at once than ETFileSystemReads allows (8
+// in a FUSE share with the default limit): no more of its reads can wait unanswered than a
+// killed process can leave there. Where the share's control files can be read, the reads that
+// other processes left waiting there take places as well; a process that finds them all taken
+// opens none of its files. The last place is kept for the customer's acts (Act): the looks
+// take one fewer, so that a save whose pictures answer goes through while the share's other
+// files hang. A reader of a further file of that file system waits at the door, in the
+// program, before the file is opened, until a place is free: one of the process's readers
+// leaves, or the count of the others' reads falls, which the waiters read again every so
+// often. The window's thread waits so only while one of the process's readers computes, as it
+// waits for a file's reader, and is refused at once where others' reads take the places. A
+// thread in one of its files comes into another at once: it reads one at a time.
 class ETPictureFileDoor
 {
 public:
+    // While one lives, the calling thread reads for an act of the customer's (a save, a copy,
+    // an order's preparation) and may take the place its file system keeps for them; a thread
+    // that reads for such an act takes one of its own. The window's thread reads as a look
+    // whatever it holds: it never waits for a file.
+    class Act
+    {
+    public:
+        Act();
+        ~Act();
+        Act(const Act &) = delete;
+        Act &operator=(const Act &) = delete;
+    };
+    // Whether the calling thread reads for an act now.
+    static bool inAnAct();
+
+    // A file system whose places are taken: the folder it is mounted on, and how many reads
+    // take them (the process's readers in its files and the reads others left waiting there).
+    struct ShareWait
+    {
+        QString share;
+        int reads = 0;
+        bool waits() const { return !share.isEmpty(); }
+    };
+    // Whether a reader of the file waits at the door, or one would, because its file system's
+    // places are taken, not because another reads the file itself (then none is told). Known
+    // by the names readers came in or wait by: the file's own, else one of its folder. Asks
+    // no file: the window's thread asks it for the pictures it shows.
+    static ShareWait shareWaitFor(const QString &path);
+
     // A reader's place in a file: it holds the file from enter until it goes or leaves.
     class Pass
     {
