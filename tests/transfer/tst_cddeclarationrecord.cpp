@@ -285,17 +285,26 @@ void TestCDDeclarationRecord::rowsInABoxFitTheScreen_data()
         << products.arg((QStringLiteral("x").repeated(1000) + QStringLiteral("<br>")).repeated(64)) + address << true;
     QTest::newRow("a thousand products")
         << products.arg(QStringLiteral("1 x 10x15<br>").repeated(1000)) + address << true;
+    QTest::newRow("ten thousand products")
+        << products.arg(QStringLiteral("1 x 10x15<br>").repeated(10000)) + address << true;
     QTest::newRow("a thousand rows") << QStringLiteral("<tr><td>a</td><td>b</td></tr>").repeated(1000) << true;
     QTest::newRow("one line of 64 K") << products.arg(QStringLiteral("Erika ").repeated(11000)) << true;
 }
 
 // A record's rows in a box leave the box within the screen, its buttons on it: what does not
-// fit is cut, and the cut is shown; an order of some products is shown whole.
+// fit is cut, and the cut is shown; an order of some products is shown whole. The address
+// after the products stays whole, in a box and on a page, however many products come before.
 void TestCDDeclarationRecord::rowsInABoxFitTheScreen()
 {
     QFETCH(QString, rows);
     QFETCH(bool, cut);
     const QString shown = ETOrderRichTextBuilder::boxTable(rows);
+    const QString address = QStringLiteral("<tr><td><b>Rechnungsadresse:</b></td><td>Frau Erika Muster<br>Domplatz "
+                                           "1<br>50667 Köln</td></tr><tr><td colspan=\"2\"><hr></td></tr>");
+    if (rows.endsWith(address)) {
+        QVERIFY2(shown.endsWith(address + QStringLiteral("</table>")), qPrintable(shown.right(400)));
+        QVERIFY(ETOrderRichTextBuilder::table(rows).endsWith(address + QStringLiteral("</table>")));
+    }
     // The box that asks before another order is registered shows two of them: the registered
     // order's rows and the basket's. It fits a screen of 1600 x 1000, buttons and all.
     const QString text = QStringLiteral("<qt>Ihre CD-Bestellung Nr. 100002 vom 01.05.24 10:00 ist beim Server "

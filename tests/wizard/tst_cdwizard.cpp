@@ -1028,8 +1028,9 @@ void TestCDWizard::damagedKeptFilesAreToldAndAsked()
 }
 
 // The box before the program ends names each CD record of the basket's key accounts: many of
-// them, some of a thousand products, leave it within the screen, its buttons on it. What does
-// not fit waits for the next box, and "Verwerfen" settles only the records its box named.
+// them, some of a thousand products, leave it within the screen, its buttons on it, and each
+// with its address. What does not fit waits for the next box, and "Verwerfen" settles only the
+// records its box named.
 void TestCDWizard::quitBoxWithManyRecordsFitsTheScreen()
 {
     const QString address = QStringLiteral("<tr><td><b>Rechnungsadresse:</b></td><td>Frau Erika Muster<br>Domplatz "
@@ -1082,6 +1083,10 @@ void TestCDWizard::quitBoxWithManyRecordsFitsTheScreen()
         // The records the first box named went, and only they; the others were counted there.
         const QSet<QString> told = named(asked.first().text);
         QVERIFY(!told.isEmpty());
+        // Each with its address, a thousand products before it or not.
+        QCOMPARE(asked.first().text.count(QStringLiteral("<b>Rechnungsadresse:</b></td><td>Frau Erika Muster<br>Domplatz "
+                                                         "1<br>50667 Köln</td>")),
+                 told.size());
         QCOMPARE(before - kept(), told);
         if (told.size() < before.size())
             QVERIFY2(asked.first().text.contains(QStringLiteral("… und %1 weitere CD-Bestellung").arg(before.size() - told.size()))
