@@ -246,7 +246,7 @@ void TestCDDeclarationRecord::recordIsToldAsFarAsItCanBeRead()
     QVERIFY(LumoTest::writeFile(ETCDDeclarationRecord::path(QStringLiteral("7-1")), content));
     const QList<ETCDDeclarationRecord::Record> kept = ETCDDeclarationRecord::records(cdRecordKeyAccount);
     QCOMPARE(kept.size(), 1);
-    const QString text = ETCDKeptOrders::describe(kept.first());
+    const QString text = ETCDKeptOrders::describe(kept.first(), ETCDDeclarationRecord::keptCd(kept.first()));
     QVERIFY2(text.contains(told), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("vom  ")) && !text.contains(QRegularExpression(QStringLiteral("\\.[A-Z]"))),
              qPrintable(text));
@@ -424,7 +424,7 @@ void TestCDDeclarationRecord::keptFilesAreTakenAsWritten()
     QTest::ignoreMessage(QtWarningMsg, told);
     QVERIFY(!ETCDDeclarationRecord::putKeptFiles(*record, target.path()));
     QTest::ignoreMessage(QtWarningMsg, told);
-    const QString text = ETCDKeptOrders::describe(*record);
+    const QString text = ETCDKeptOrders::describe(*record, ETCDDeclarationRecord::keptCd(*record));
     QVERIFY2(text.contains(QStringLiteral("nicht mehr vollständig")), qPrintable(text));
     for (const QString &entry : FileTree::entries(target.path()))
         QVERIFY2(FileTree::read(target.filePath(entry)) != "not for the CD", qPrintable(entry));
@@ -466,7 +466,7 @@ void TestCDDeclarationRecord::recordStillMakesItsCdAsFarAsItNotes()
     QCOMPARE(record->fileDigests.contains(QByteArray()), without.contains(QStringLiteral("sha256")));
     QCOMPARE(record->sent.isValid(), !without.contains(QStringLiteral("sent")));
     QVERIFY(ETCDDeclarationRecord::canMakeCd(*record));
-    const QString told = ETCDKeptOrders::describe(*record);
+    const QString told = ETCDKeptOrders::describe(*record, ETCDDeclarationRecord::keptCd(*record));
     QVERIFY2(told.contains(QStringLiteral("ohne die Bestellung noch einmal anzumelden"))
                  && !told.contains(QStringLiteral("lässt sich nicht verwenden")),
              qPrintable(told));
