@@ -197,7 +197,8 @@ private:
     // The prints get a third picture, three times 20x30.
     void addToThePrints();
     // A registered order of the prints whose CD was not made, its files (the server's order
-    // text and a print) kept as the registration keeps them; its record's name.
+    // text and a print) kept as the registration keeps them, as the next start finds it; its
+    // record's name. The waits show their boxes from then on.
     QString keepRegisteredOrder(const QTemporaryDir &cd);
     // What the act makes of that order while the customer keeps what he is asked about, sends
     // nothing and does not end the program: the plan or CD that comes of it, else the text of
@@ -281,6 +282,7 @@ void TestCDWizard::cleanup()
     ETProgramUpdateController::instance()->resetForTests();
     ETRequesterController::clearAnswers();
     ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::setBatchMode(true);
 }
 
 void TestCDWizard::cleanupTestCase()
@@ -1213,6 +1215,9 @@ QString TestCDWizard::keepRegisteredOrder(const QTemporaryDir &cd)
                                         "<tr><td><b>Rechnungsadresse:</b></td><td>Frau Erika Muster</td></tr>");
     const QString name = ETCDDeclarationRecord::noteGoingOut(cdPrintKeyAccount, cdWizardDeclaration(2), rows);
     ETCDDeclarationRecord::noteRegistered(name, QStringLiteral("100002"), QStringLiteral("LU1_100002"), cd.path());
+    ETCDDeclarationRecord::forgetForTests();
+    // The waits show their boxes from now on (cleanup() turns them off).
+    ETRequesterController::setBatchMode(false);
     return name;
 }
 
@@ -1279,9 +1284,6 @@ void TestCDWizard::keptFilesAreLookedAtAwayFromTheWindow()
     QTemporaryDir cd;
     const QString name = keepRegisteredOrder(cd);
     QVERIFY(!name.isEmpty());
-    ETCDDeclarationRecord::forgetForTests();
-    ETRequesterController::setBatchMode(false);
-    const auto batch = qScopeGuard([] { ETRequesterController::setBatchMode(true); });
     bool held = false;
     QString label;
     QStringList cut;
@@ -1334,9 +1336,6 @@ void TestCDWizard::aCancelledCheckEndsAtOnce()
     QTemporaryDir cd;
     const QString name = keepRegisteredOrder(cd);
     QVERIFY(!name.isEmpty());
-    ETCDDeclarationRecord::forgetForTests();
-    ETRequesterController::setBatchMode(false);
-    const auto batch = qScopeGuard([] { ETRequesterController::setBatchMode(true); });
     // Held until the function ends: the check cancelled is left to itself.
     HeldFileLooks looking(ETCDDeclarationRecord::keptFolder(name));
     const WaitingDialogShown box([&](QProgressDialog *dialog) {
