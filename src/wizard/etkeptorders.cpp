@@ -179,6 +179,7 @@ ETKeptOrders::ShownCdRecords ETKeptOrders::fittingCdRecords(const QList<ETCDDecl
     shown.all = records.size();
     int used = 0;
     for (const ETCDDeclarationRecord::Record &record : records) {
+        // Measured before its kept files are checked: it takes as many lines whatever they hold.
         int taken = 0;
         ETCDKeptOrders::describe(record, ETCDDeclarationRecord::KeptCd::None, &taken);
         // At least the first: one record's words and rows fit a box on their own.
