@@ -16,6 +16,9 @@
 #include <QRegularExpression>
 #include <QLocale>
 
+#include <limits>
+#include <numeric>
+
 namespace {
 
 QString richTextElement(const QString &name, const QString &content)
@@ -109,20 +112,21 @@ int richTextFitLines(QStringList *lines, int room, bool *cut)
     return used;
 }
 
-// Rows as the builder writes them (pairs of a bold label and a value, wide rows, rules),
-// rebuilt from their text: what a record kept may have been changed to any markup, and
-// markup can load files (an image's source). Each cell keeps its text, escaped, and its line
-// breaks; the first of several cells is a label; a rule stays a rule. Nothing else of the
-// markup survives. Rows beyond the bound are cut where it lies, and the cut is shown: a box
-// that lays out megabytes of text would hold the window's thread for minutes. With
-// `maxLines`, the rows are fitted into that many lines of a box (richTextFitLines), and
-// `usedLines` gets how many they take there, the cut's line among them.
-QString richTextRebuiltRows(const QString &keptRows, int maxLines = 0, int *usedLines = nullptr)
+// A cell of rows read back: its lines of text, whether it holds a rule, and whether it stands
+// for rows left out (a row of its own).
+struct RichTextCell
 {
-    const bool cut = keptRows.size() > ETOrderRichTextBuilder::maxShownRowsLength;
-    QString rows = cut ? keptRows.left(ETOrderRichTextBuilder::maxShownRowsLength) : keptRows;
-    if (cut && rows.back().isHighSurrogate())
-        rows.chop(1);
+    QStringList lines;
+    bool rule = false;
+    bool leftOut = false;
+};
+using RichTextRow = QList<RichTextCell>;
+
+// Rows as the builder writes them (pairs of a bold label and a value, wide rows, rules), read
+// from their text: each cell keeps its text and its line breaks, and a rule; nothing else of
+// the markup.
+QList<RichTextRow> richTextParsedRows(QStringView rows)
+{
     struct Cell
     {
         QString text;
@@ -146,7 +150,7 @@ QString richTextRebuiltRows(const QString &keptRows, int maxLines = 0, int *used
     qsizetype at = 0;
     for (auto it = tag.globalMatch(rows); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
-        const QString between = richTextDecoded(QStringView(rows).mid(at, match.capturedStart() - at));
+        const QString between = richTextDecoded(rows.mid(at, match.capturedStart() - at));
         if (!between.trimmed().isEmpty())
             cell().text += between;
         at = match.capturedEnd();
@@ -167,19 +171,13 @@ QString richTextRebuiltRows(const QString &keptRows, int maxLines = 0, int *used
             cell().rule = true;
         }
     }
-    const QString rest = richTextDecoded(QStringView(rows).mid(at));
+    const QString rest = richTextDecoded(rows.mid(at));
     if (!rest.trimmed().isEmpty())
         cell().text += rest;
 
-    QString rebuilt;
-    bool linesCut = false;
-    int linesLeft = maxLines;
+    QList<RichTextRow> parsed;
     for (const QList<Cell> &row : std::as_const(table)) {
-        if (linesCut)
-            break;
-        QStringList cells;
-        bool rule = false;
-        int rowLines = 1;
+        RichTextRow cells;
         for (const Cell &entry : row) {
             QStringList lines = entry.text.split(u'\n');
             for (QString &line : lines)
@@ -188,18 +186,127 @@ QString richTextRebuiltRows(const QString &keptRows, int maxLines = 0, int *used
                 lines.removeLast();
             while (!lines.isEmpty() && lines.first().isEmpty())
                 lines.removeFirst();
-            // The cells of a row stand side by side: the row is as tall as its tallest.
-            if (maxLines > 0)
-                rowLines = qMax(rowLines, richTextFitLines(&lines, linesLeft, &linesCut));
-            for (QString &line : lines)
+            cells.append(RichTextCell{lines, entry.rule});
+        }
+        parsed.append(cells);
+    }
+    return parsed;
+}
+
+// The rows of a text of rows read back. Beyond the bound, its middle is left out and a row of
+// its own stands for it: its start and its last rows (an order's address after its products)
+// stay.
+QList<RichTextRow> richTextBoundedRows(const QString &keptRows)
+{
+    const qsizetype bound = ETOrderRichTextBuilder::maxShownRowsLength;
+    if (keptRows.size() <= bound)
+        return richTextParsedRows(keptRows);
+    QStringView start = QStringView(keptRows).left(bound / 2);
+    if (start.back().isHighSurrogate())
+        start.chop(1);
+    QList<RichTextRow> rows = richTextParsedRows(start);
+    rows.append(RichTextRow{RichTextCell{{}, false, true}});
+    // The last rows, from the first that begins in the end's half.
+    for (qsizetype at = keptRows.indexOf(QLatin1String("<tr"), keptRows.size() - bound / 2, Qt::CaseInsensitive);
+         at >= 0; at = keptRows.indexOf(QLatin1String("<tr"), at + 1, Qt::CaseInsensitive)) {
+        const QChar next = at + 3 < keptRows.size() ? keptRows.at(at + 3) : QChar();
+        if (next == u'>' || next.isSpace()) {
+            rows += richTextParsedRows(QStringView(keptRows).mid(at));
+            break;
+        }
+    }
+    return rows;
+}
+
+// The lines of a box each row may take, by its height: its own while all fit into `room`;
+// else the tallest are cut to one length, each with a line that shows its cut, so that a long
+// row leaves the rows after it their lines (an order's address after a thousand products).
+// Where the rows are too many for that, they take their lines in order while there is room,
+// and -1 leaves a row out.
+QList<int> richTextAllottedLines(const QList<int> &heights, int room)
+{
+    const auto need = [&heights](int length) {
+        qint64 lines = 0;
+        for (const int height : heights)
+            lines += height <= length ? height : length + 1;
+        return lines;
+    };
+    QList<int> allotted = heights;
+    if (std::accumulate(heights.cbegin(), heights.cend(), qint64(0)) <= room)
+        return allotted;
+    for (int length = room; length >= 1; --length) {
+        if (need(length) > room)
+            continue;
+        for (int &lines : allotted)
+            lines = qMin(lines, length);
+        return allotted;
+    }
+    // One line is kept for the mark of the rows left out.
+    int left = room - 1;
+    for (int &lines : allotted) {
+        lines = left > 0 ? qMin(lines, left) : -1;
+        left -= qMax(lines, 0);
+    }
+    return allotted;
+}
+
+// Rows read back from a record, rebuilt (richTextBoundedRows): what a record kept may have
+// been changed to any markup, and markup can load files (an image's source). Each cell keeps
+// its text, escaped, and its line breaks; the first of several cells is a label; a rule stays
+// a rule; what is left out or cut is shown as such. A box that lays out megabytes of text
+// would hold the window's thread for minutes. With `maxLines`, the rows are fitted into that
+// many lines of a box (richTextAllottedLines, a long line counting as the lines it wraps
+// into), and `usedLines` gets how many they take there.
+QString richTextRebuiltRows(const QString &keptRows, int maxLines = 0, int *usedLines = nullptr)
+{
+    QList<RichTextRow> table = richTextBoundedRows(keptRows);
+    QList<int> allotted;
+    if (maxLines > 0) {
+        QList<int> heights;
+        for (RichTextRow &row : table) {
+            int height = 1;
+            for (RichTextCell &cell : row) {
+                bool cut = false;
+                height = qMax(height, richTextFitLines(&cell.lines, std::numeric_limits<int>::max(), &cut));
+            }
+            heights.append(height);
+        }
+        allotted = richTextAllottedLines(heights, maxLines);
+    }
+    QString rebuilt;
+    int used = 0;
+    bool leftOut = false;
+    for (qsizetype r = 0; r < table.size(); ++r) {
+        RichTextRow &row = table[r];
+        const int room = allotted.value(r, std::numeric_limits<int>::max());
+        if (room < 0) {
+            leftOut = true;
+            break;
+        }
+        // A cut just before rows left out is shown by their mark.
+        const bool marked = allotted.value(r + 1, 0) < 0
+            || (r + 1 < table.size() && !table.at(r + 1).isEmpty() && table.at(r + 1).constFirst().leftOut);
+        QStringList cells;
+        bool rule = false;
+        int rowLines = 1;
+        for (RichTextCell &entry : row) {
+            if (entry.leftOut) {
+                cells.append(QStringLiteral("…"));
+                continue;
+            }
+            bool cut = false;
+            int lines = richTextFitLines(&entry.lines, room, &cut);
+            if (cut && !marked) {
+                entry.lines.append(QStringLiteral("…"));
+                ++lines;
+            }
+            rowLines = qMax(rowLines, lines);
+            for (QString &line : entry.lines)
                 line = line.toHtmlEscaped();
             rule = rule || entry.rule;
-            cells.append(lines.join(QStringLiteral("<br>")));
+            cells.append(entry.lines.join(QStringLiteral("<br>")));
         }
-        linesLeft -= rowLines;
-        // Rows are left with no room for them.
-        if (maxLines > 0 && linesLeft <= 0 && &row != &table.constLast())
-            linesCut = true;
+        used += rowLines;
         if (cells.size() >= 2) {
             QString content = richTextCell(richTextBold(cells.first()), 1);
             for (qsizetype i = 1; i < cells.size(); ++i)
@@ -211,10 +318,12 @@ QString richTextRebuiltRows(const QString &keptRows, int maxLines = 0, int *used
             rebuilt += richTextWideRow(cells.join(QString()));
         }
     }
-    if (cut || linesCut)
+    if (leftOut) {
         rebuilt += richTextWideRow(QStringLiteral("…"));
+        ++used;
+    }
     if (usedLines)
-        *usedLines = qBound(0, maxLines - linesLeft, maxLines) + (cut || linesCut ? 1 : 0);
+        *usedLines = qMin(used, maxLines);
     return rebuilt;
 }
 

@@ -42,11 +42,13 @@ public:
     // record are data, and no markup in them (an image that loads a file) reaches the text.
     static QString table(const QString &rows);
     // Rows read back are shown up to this length, far above the rows of an order of some
-    // hundred products; beyond it they are cut, and the cut is shown.
+    // hundred products; beyond it their middle is left out, and that is shown: their start
+    // and their last rows (the address) stay.
     static constexpr qsizetype maxShownRowsLength = 64 * 1024;
-    // table() for a box: the rows are cut, and the cut shown, once they take more than
-    // maxBoxLines lines, a line counting as one per boxLineLength characters (the width of a
-    // value beside its label). Two such tables and their words fit a box on a screen 1000
+    // table() for a box: the rows take at most maxBoxLines lines, a line counting as one per
+    // boxLineLength characters (the width of a value beside its label); a row too long for
+    // them is cut, and the cut shown, so that the rows after it keep theirs (the address
+    // after a thousand products). Two such tables and their words fit a box on a screen 1000
     // points high, buttons and all. `lines` gets how many lines of a box the table takes.
     static QString boxTable(const QString &rows, int *lines = nullptr);
     static constexpr int maxBoxLines = 18;

@@ -107,8 +107,8 @@ struct CdRecordKeptCheck
     QList<CdRecordStamp> stamps;
     QList<qint64> sizes;
     QList<QByteArray> digests;
-    // The first of them that is not as it was kept; empty when they are whole.
-    QString damaged;
+    // The first of them that is not as it was kept; -1 when they are whole.
+    qsizetype damaged = -1;
 };
 
 QHash<QString, CdRecordKeptCheck> &cdRecordKeptChecks()
@@ -386,7 +386,8 @@ CdRecordKeptFiles cdRecordKeepFiles(const QString &cdFolder, const QString &kept
 // Work on the files a record keeps, which may be a whole CD of pictures: on the window's
 // thread it runs away from it through the window's one wait, under a waiting box whose cancel
 // gives it up; elsewhere it runs where it is asked. False when it was given up: the work then
-// ends alone, holding nothing of the caller's.
+// ends alone, holding nothing of the caller's. The box keeps its width: the label comes in
+// lines that fit it, where a wider line would be shortened.
 bool cdRecordAwayFromTheWindow(const QString &label, const std::function<void()> &work)
 {
     // The box outlives the wait, which lets go of it as it goes.
@@ -429,7 +430,7 @@ CdRecordKeptFiles cdRecordKeep(const QString &cdFolder, const QString &name)
     const auto keeping = std::make_shared<CdRecordKeeping>();
     keeping->folder = own.path();
     const bool ended = cdRecordAwayFromTheWindow(
-        QCoreApplication::translate("ETCDDeclarationRecord", "Die Dateien der Bestellung werden aufbewahrt ..."),
+        QCoreApplication::translate("ETCDDeclarationRecord", "Die Dateien der Bestellung\nwerden aufbewahrt ..."),
         [keeping, cdFolder] {
             const CdRecordKeptFiles files = cdRecordKeepFiles(cdFolder, keeping->folder, [keeping] {
                 const std::lock_guard lock(keeping->mutex);
@@ -458,56 +459,61 @@ CdRecordKeptFiles cdRecordKeep(const QString &cdFolder, const QString &name)
     return result;
 }
 
-// Reads the kept files (present and plain by their stamps) to their end: each one must be
-// readable and, where the record notes them, of its size and bytes. Nothing when the
-// customer gave the reading up.
-std::optional<bool> cdRecordKeptBytes(const ETCDDeclarationRecord::Record &record, const QList<CdRecordStamp> &stamps)
+// The check of one record's kept files, made away from the window: the look at their places
+// and stamps, then, unless they show the stamps of the last read that ended, their bytes.
+struct CdRecordKeptCheckWork
 {
-    const auto told = [&record](const QString &damaged) {
-        if (!damaged.isEmpty())
-            qWarning().noquote() << "ETCDDeclarationRecord: the kept file" << logName(damaged) << "of" << record.name
-                                 << "cannot be read or does not hold the bytes it was kept with";
-        return damaged.isEmpty();
-    };
-    const auto known = cdRecordKeptChecks().constFind(record.name);
-    if (known != cdRecordKeptChecks().cend() && known->stamps == stamps && known->sizes == record.fileSizes
-        && known->digests == record.fileDigests)
-        return told(known->damaged);
-    struct Reading
-    {
-        QStringList paths;
-        QList<qint64> sizes;
-        QList<QByteArray> digests;
-        // The first file that is not as it was kept; -1 when none.
-        qsizetype damaged = -1;
-        // Given up, the reading stops at the next file.
-        std::atomic_bool givenUp{false};
-    };
-    const auto reading = std::make_shared<Reading>();
-    for (const QString &relative : record.files)
-        reading->paths.append(ETCDDeclarationRecord::keptFolder(record.name) + QLatin1Char('/') + relative);
-    reading->sizes = record.fileSizes;
-    reading->digests = record.fileDigests;
-    const bool ended = cdRecordAwayFromTheWindow(
-        QCoreApplication::translate("ETCDDeclarationRecord", "Die aufbewahrten Dateien der Bestellung werden geprüft ..."),
-        [reading] {
-            for (qsizetype i = 0; i < reading->paths.size() && !reading->givenUp && !ETShutdown::exitRequested(); ++i) {
-                const std::optional<ETFileDigest::Bytes> bytes = ETFileDigest::ofFile(reading->paths.at(i));
-                const qint64 size = reading->sizes.value(i, -1);
-                const QByteArray digest = reading->digests.value(i);
-                if (!bytes || (size >= 0 && bytes->size != size) || (!digest.isEmpty() && bytes->sha256 != digest)) {
-                    reading->damaged = i;
-                    return;
-                }
-            }
-        });
-    if (!ended || ETShutdown::exitRequested()) {
-        reading->givenUp = true;
-        return std::nullopt;
+    QString name;
+    QString folder;
+    QStringList files;
+    QList<qint64> sizes;
+    QList<QByteArray> digests;
+    // The last read that ended, while the record noted the same sizes and bytes.
+    std::optional<CdRecordKeptCheck> known;
+
+    // Found: the stamps of the files looked at, and the first file that is not as it was kept
+    // (-1: none); whether that one is missing, a link, no plain file or not of its size.
+    QList<CdRecordStamp> stamps;
+    qsizetype damaged = -1;
+    bool placed = true;
+};
+
+// Looks at the kept files and reads them to their end: each one must be a plain file reached
+// through real folders, named inside the kept folder, readable and, where the record notes
+// them, of its size and bytes. Stops between two files once `stop` says so.
+void cdRecordCheckKept(CdRecordKeptCheckWork *check, const std::function<bool()> &stop)
+{
+    for (qsizetype i = 0; i < check->files.size() && !stop(); ++i) {
+        const QString &relative = check->files.at(i);
+        const qint64 noted = check->sizes.value(i, -1);
+        // Only what the program kept there itself: a name the record gives, a plain file reached
+        // through real folders, as large as it was kept.
+        const std::optional<CdRecordStamp> stamp =
+            cdRecordIsInside(relative) && ETRegularFile::placement(check->folder, relative) == ETRegularFile::PlainFile
+            ? cdRecordStamp(check->folder + QLatin1Char('/') + relative)
+            : std::nullopt;
+        if (!stamp || !S_ISREG(stamp->mode) || (noted >= 0 && stamp->size != noted)) {
+            check->damaged = i;
+            check->placed = false;
+            return;
+        }
+        check->stamps.append(*stamp);
     }
-    const QString damaged = reading->damaged >= 0 ? record.files.value(reading->damaged) : QString();
-    cdRecordKeptChecks().insert(record.name, CdRecordKeptCheck{stamps, record.fileSizes, record.fileDigests, damaged});
-    return told(damaged);
+    // While none of them changed, their bytes are what the last read found.
+    if (check->known && check->known->stamps == check->stamps) {
+        check->damaged = check->known->damaged;
+        return;
+    }
+    for (qsizetype i = 0; i < check->files.size() && !stop(); ++i) {
+        const std::optional<ETFileDigest::Bytes> bytes =
+            ETFileDigest::ofFile(check->folder + QLatin1Char('/') + check->files.at(i));
+        const qint64 size = check->sizes.value(i, -1);
+        const QByteArray digest = check->digests.value(i);
+        if (!bytes || (size >= 0 && bytes->size != size) || (!digest.isEmpty() && bytes->sha256 != digest)) {
+            check->damaged = i;
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -622,34 +628,75 @@ ETCDDeclarationRecord::Match ETCDDeclarationRecord::match(const Record &record, 
     return record.identity == other ? Match::Same : Match::Other;
 }
 
+QList<ETCDDeclarationRecord::KeptCd> ETCDDeclarationRecord::keptCds(const QList<Record> &records, bool look)
+{
+    QList<KeptCd> result(records.size(), KeptCd::None);
+    // The checks of the records that keep what it takes to make their CDs, by their places.
+    struct Checking
+    {
+        QList<CdRecordKeptCheckWork> checks;
+        QList<qsizetype> places;
+        // Given up, the checks stop at the next file.
+        std::atomic_bool givenUp{false};
+    };
+    const auto checking = std::make_shared<Checking>();
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const Record &record = records.at(i);
+        if (record.state != State::Registered || record.damaged || !record.files.contains(QStringLiteral("order.txt"))
+            || !ETCDFilesGeneratorManyOrderTxt::isAcceptableFolderName(record.folderName))
+            continue;
+        CdRecordKeptCheckWork check;
+        check.name = record.name;
+        check.folder = keptFolder(record.name);
+        check.files = record.files;
+        check.sizes = record.fileSizes;
+        check.digests = record.fileDigests;
+        const auto known = cdRecordKeptChecks().constFind(record.name);
+        if (known != cdRecordKeptChecks().cend() && known->sizes == record.fileSizes
+            && known->digests == record.fileDigests)
+            check.known = *known;
+        checking->checks.append(check);
+        checking->places.append(i);
+    }
+    if (checking->checks.isEmpty())
+        return result;
+    // Not one look at them on the window's thread: a data folder on a share that does not
+    // answer would hold it there.
+    const bool ended = look && cdRecordAwayFromTheWindow(
+        QCoreApplication::translate("ETCDDeclarationRecord", "Die aufbewahrten Dateien der Bestellung\nwerden geprüft ..."),
+        [checking] {
+            const auto stop = [&checking] { return checking->givenUp || ETShutdown::exitRequested(); };
+            for (CdRecordKeptCheckWork &check : checking->checks) {
+                if (!stop())
+                    cdRecordCheckKept(&check, stop);
+            }
+        });
+    // A check not made, or one that did not end, tells nothing of the files: the next one looks
+    // again.
+    if (!ended || ETShutdown::exitRequested()) {
+        checking->givenUp = true;
+        for (const qsizetype place : std::as_const(checking->places))
+            result[place] = KeptCd::Unchecked;
+        return result;
+    }
+    for (qsizetype i = 0; i < checking->checks.size(); ++i) {
+        const CdRecordKeptCheckWork &check = checking->checks.at(i);
+        if (check.damaged >= 0)
+            qWarning().noquote() << "ETCDDeclarationRecord: the kept file" << logName(check.files.at(check.damaged))
+                                 << "of" << check.name
+                                 << (check.placed ? "cannot be read or does not hold the bytes it was kept with"
+                                                  : "is missing, a link or no file, or not of the size it was kept with");
+        if (check.placed)
+            cdRecordKeptChecks().insert(check.name,
+                                        CdRecordKeptCheck{check.stamps, check.sizes, check.digests, check.damaged});
+        result[checking->places.at(i)] = check.damaged < 0 ? KeptCd::Whole : KeptCd::Damaged;
+    }
+    return result;
+}
+
 ETCDDeclarationRecord::KeptCd ETCDDeclarationRecord::keptCd(const Record &record)
 {
-    if (record.state != State::Registered || record.damaged || !record.files.contains(QStringLiteral("order.txt"))
-        || !ETCDFilesGeneratorManyOrderTxt::isAcceptableFolderName(record.folderName))
-        return KeptCd::None;
-    const QString kept = keptFolder(record.name);
-    QList<CdRecordStamp> stamps;
-    for (qsizetype i = 0; i < record.files.size(); ++i) {
-        const QString &relative = record.files.at(i);
-        const qint64 noted = record.fileSizes.value(i, -1);
-        // Only what the program kept there itself: a name the record gives, a plain file reached
-        // through real folders, as large as it was kept.
-        const std::optional<CdRecordStamp> stamp =
-            cdRecordIsInside(relative) && ETRegularFile::placement(kept, relative) == ETRegularFile::PlainFile
-            ? cdRecordStamp(kept + QLatin1Char('/') + relative)
-            : std::nullopt;
-        if (!stamp || !S_ISREG(stamp->mode) || (noted >= 0 && stamp->size != noted)) {
-            qWarning().noquote() << "ETCDDeclarationRecord: the kept file" << logName(relative) << "of" << record.name
-                                 << "is missing, a link or no file, or not of the size it was kept with";
-            return KeptCd::Damaged;
-        }
-        stamps.append(*stamp);
-    }
-    // Then their bytes, as they were kept.
-    const std::optional<bool> whole = cdRecordKeptBytes(record, stamps);
-    if (!whole)
-        return KeptCd::Unchecked;
-    return *whole ? KeptCd::Whole : KeptCd::Damaged;
+    return keptCds({record}).constFirst();
 }
 
 bool ETCDDeclarationRecord::canMakeCd(const Record &record)

@@ -106,9 +106,13 @@ public:
     // What the record keeps to make the CD of its registered order: nothing (another state,
     // an answer that could not be used); its files, whole; files of which one is missing, a
     // link, no plain file, unreadable or not of the size and bytes it was kept with; or files
-    // whose check the customer cancelled. Reads the kept files (on the window's thread away
-    // from it, under a waiting box), once until one of them changes.
+    // whose check the customer cancelled.
     enum class KeptCd { None, Whole, Damaged, Unchecked };
+    // That of each record, by its place. The kept files are looked at and read in one check,
+    // on the window's thread away from it under one waiting box, whose cancel leaves every
+    // record it checks Unchecked; their bytes are read once until one of them changes. Without
+    // `look` nothing is looked at, as after a cancel.
+    static QList<KeptCd> keptCds(const QList<Record> &records, bool look = true);
     static KeptCd keptCd(const Record &record);
     // Whether the record holds what it takes to make the CD of its registered order, its kept
     // files whole.

@@ -4,6 +4,7 @@
 #include "transfer/etcdordercontent.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,17 +27,22 @@ public:
     // sent again on his word).
     static ETCDOrderContent::Plan beforeRegistering(int keyAccount, const QString &declaration,
                                                     const QString &orderRows, QStringList *replaced);
-    // What a record tells of its order, with its data as text (rich text); `lines` gets how
-    // many lines of a box it takes (ETOrderRichTextBuilder::boxTable).
-    static QString describe(const ETCDDeclarationRecord::Record &record, int *lines = nullptr);
+    // What a record tells of its order, with its data as text (rich text), from the record
+    // alone: what its kept files hold comes as `kept` (ETCDDeclarationRecord::keptCds), and
+    // only a registered order's text tells it. `lines` gets how many lines of a box it takes
+    // (ETOrderRichTextBuilder::boxTable), whatever `kept` is.
+    static QString describe(const ETCDDeclarationRecord::Record &record, ETCDDeclarationRecord::KeptCd kept,
+                            int *lines = nullptr);
     // The answer that settles the record: the confirmation came, or the registered order is
     // given up.
     static QString settleCaption(const ETCDDeclarationRecord::Record &record);
     // At the start: each record is told, and goes when the customer settles it.
     static void offerAtStart();
     // After a CD that was not made: the orders the server holds from it are told, kept for the
-    // next try.
-    static void tellNotMade(const QStringList &records);
+    // next try. Their kept files are checked, where `checked` does not tell already what they
+    // hold.
+    static void tellNotMade(const QStringList &records,
+                            const QHash<QString, ETCDDeclarationRecord::KeptCd> &checked = {});
     // The customer settled the record.
     static void settle(const ETCDDeclarationRecord::Record &record);
 };

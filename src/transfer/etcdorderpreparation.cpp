@@ -236,8 +236,9 @@ ETCDOrderContent::Registration ETCDOrderPreparation::putKeptOrder(const QString 
         return Registration::Failed;
     // Damaged since the order was planned: the customer hears which order they belonged to,
     // and the next try asks what becomes of it.
-    if (ETCDDeclarationRecord::keptCd(*kept) != ETCDDeclarationRecord::KeptCd::Whole) {
-        ETCDKeptOrders::tellNotMade({kept->name});
+    const ETCDDeclarationRecord::KeptCd found = ETCDDeclarationRecord::keptCd(*kept);
+    if (found != ETCDDeclarationRecord::KeptCd::Whole) {
+        ETCDKeptOrders::tellNotMade({kept->name}, {{kept->name, found}});
         return Registration::Told;
     }
     if (!ETCDDeclarationRecord::putKeptFiles(*kept, folder))

@@ -179,15 +179,19 @@ ETKeptOrders::ShownCdRecords ETKeptOrders::fittingCdRecords(const QList<ETCDDecl
     shown.all = records.size();
     int used = 0;
     for (const ETCDDeclarationRecord::Record &record : records) {
+        // Measured before its kept files are checked: it takes as many lines whatever they hold.
         int taken = 0;
-        const QString text = ETCDKeptOrders::describe(record, &taken);
+        ETCDKeptOrders::describe(record, ETCDDeclarationRecord::KeptCd::None, &taken);
         // At least the first: one record's words and rows fit a box on their own.
         if (!shown.records.isEmpty() && used + taken > maxQuitBoxLines)
             break;
         used += taken;
         shown.records.append(record);
-        shown.texts.append(text);
     }
+    // Only the kept files of those named are checked, all at once.
+    const QList<ETCDDeclarationRecord::KeptCd> kept = ETCDDeclarationRecord::keptCds(shown.records);
+    for (qsizetype i = 0; i < shown.records.size(); ++i)
+        shown.texts.append(ETCDKeptOrders::describe(shown.records.at(i), kept.at(i)));
     return shown;
 }
 

@@ -59,7 +59,7 @@ private:
         qsizetype all = 0;
     };
     // Of the records, those the box names: in their order, as many as fit its lines, the first
-    // always, each described once (a description looks at the record's kept files).
+    // always; the kept files of those it names are checked in one check.
     static ShownCdRecords fittingCdRecords(const QList<ETCDDeclarationRecord::Record> &records);
     // The box's words on what may have reached the server, naming the records shown.
     static QString mayHaveArrived(const ShownCdRecords &shown);

@@ -1,7 +1,9 @@
 #include "filelookhook.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -20,13 +22,41 @@ std::atomic<pthread_t> s_watchingThread{pthread_t()};
 std::string s_folder;
 std::vector<std::string> s_looks;
 
+// The hold: its folder and the thread it lets go on, under its mutex; whether one is in effect,
+// asked first by every look.
+std::atomic_bool s_holding{false};
+std::mutex s_holdMutex;
+std::condition_variable s_holdEnded;
+std::string s_heldFolder;
+pthread_t s_heldFree = pthread_t();
+int s_held = 0;
+
+bool fileLookIsBelow(const char *path, const std::string &folder)
+{
+    return std::strncmp(path, folder.c_str(), folder.size()) == 0
+        && (path[folder.size()] == '/' || path[folder.size()] == '\0');
+}
+
+void fileLookHold(const char *path)
+{
+    if (!path || !s_holding.load())
+        return;
+    std::unique_lock lock(s_holdMutex);
+    if (s_heldFolder.empty() || pthread_equal(pthread_self(), s_heldFree) || !fileLookIsBelow(path, s_heldFolder))
+        return;
+    const std::string folder = s_heldFolder;
+    ++s_held;
+    s_holdEnded.wait(lock, [&folder] { return s_heldFolder != folder; });
+    --s_held;
+}
+
 void fileLookNote(const char *path)
 {
+    fileLookHold(path);
     const pthread_t watching = s_watchingThread.load();
     if (!path || watching == pthread_t() || !pthread_equal(pthread_self(), watching))
         return;
-    if (std::strncmp(path, s_folder.c_str(), s_folder.size()) != 0
-        || (path[s_folder.size()] != '/' && path[s_folder.size()] != '\0'))
+    if (!fileLookIsBelow(path, s_folder))
         return;
     s_looks.emplace_back(path);
 }
@@ -50,6 +80,23 @@ void FileLookHook::watch(const std::string &folder)
 std::vector<std::string> FileLookHook::looks()
 {
     return s_looks;
+}
+
+void FileLookHook::hold(const std::string &folder)
+{
+    {
+        const std::lock_guard lock(s_holdMutex);
+        s_heldFolder = folder;
+        s_heldFree = pthread_self();
+        s_holding = !folder.empty();
+    }
+    s_holdEnded.notify_all();
+}
+
+int FileLookHook::held()
+{
+    const std::lock_guard lock(s_holdMutex);
+    return s_held;
 }
 
 struct stat;

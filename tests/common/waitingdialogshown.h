@@ -23,12 +23,18 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *dialog = qobject_cast<QProgressDialog *>(watched);
-        if (m_seen || !dialog || event->type() != QEvent::Show)
+        if (!dialog || event->type() != QEvent::Show)
+            return false;
+        ++m_shown;
+        if (m_seen)
             return false;
         m_seen = true;
         QMetaObject::invokeMethod(dialog, [this, dialog] { m_step(dialog); }, Qt::QueuedConnection);
         return false;
     }
+
+    // How many times a waiting dialog showed while it lives.
+    int shown() const { return m_shown; }
 
     // The waiting dialog shown now; null when none is.
     static QProgressDialog *visible()
@@ -51,4 +57,5 @@ public:
 private:
     std::function<void(QProgressDialog *)> m_step;
     bool m_seen = false;
+    int m_shown = 0;
 };

@@ -246,7 +246,7 @@ void TestCDDeclarationRecord::recordIsToldAsFarAsItCanBeRead()
     QVERIFY(LumoTest::writeFile(ETCDDeclarationRecord::path(QStringLiteral("7-1")), content));
     const QList<ETCDDeclarationRecord::Record> kept = ETCDDeclarationRecord::records(cdRecordKeyAccount);
     QCOMPARE(kept.size(), 1);
-    const QString text = ETCDKeptOrders::describe(kept.first());
+    const QString text = ETCDKeptOrders::describe(kept.first(), ETCDDeclarationRecord::keptCd(kept.first()));
     QVERIFY2(text.contains(told), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("vom  ")) && !text.contains(QRegularExpression(QStringLiteral("\\.[A-Z]"))),
              qPrintable(text));
@@ -285,17 +285,26 @@ void TestCDDeclarationRecord::rowsInABoxFitTheScreen_data()
         << products.arg((QStringLiteral("x").repeated(1000) + QStringLiteral("<br>")).repeated(64)) + address << true;
     QTest::newRow("a thousand products")
         << products.arg(QStringLiteral("1 x 10x15<br>").repeated(1000)) + address << true;
+    QTest::newRow("ten thousand products")
+        << products.arg(QStringLiteral("1 x 10x15<br>").repeated(10000)) + address << true;
     QTest::newRow("a thousand rows") << QStringLiteral("<tr><td>a</td><td>b</td></tr>").repeated(1000) << true;
     QTest::newRow("one line of 64 K") << products.arg(QStringLiteral("Erika ").repeated(11000)) << true;
 }
 
 // A record's rows in a box leave the box within the screen, its buttons on it: what does not
-// fit is cut, and the cut is shown; an order of some products is shown whole.
+// fit is cut, and the cut is shown; an order of some products is shown whole. The address
+// after the products stays whole, in a box and on a page, however many products come before.
 void TestCDDeclarationRecord::rowsInABoxFitTheScreen()
 {
     QFETCH(QString, rows);
     QFETCH(bool, cut);
     const QString shown = ETOrderRichTextBuilder::boxTable(rows);
+    const QString address = QStringLiteral("<tr><td><b>Rechnungsadresse:</b></td><td>Frau Erika Muster<br>Domplatz "
+                                           "1<br>50667 Köln</td></tr><tr><td colspan=\"2\"><hr></td></tr>");
+    if (rows.endsWith(address)) {
+        QVERIFY2(shown.endsWith(address + QStringLiteral("</table>")), qPrintable(shown.right(400)));
+        QVERIFY(ETOrderRichTextBuilder::table(rows).endsWith(address + QStringLiteral("</table>")));
+    }
     // The box that asks before another order is registered shows two of them: the registered
     // order's rows and the basket's. It fits a screen of 1600 x 1000, buttons and all.
     const QString text = QStringLiteral("<qt>Ihre CD-Bestellung Nr. 100002 vom 01.05.24 10:00 ist beim Server "
@@ -415,7 +424,7 @@ void TestCDDeclarationRecord::keptFilesAreTakenAsWritten()
     QTest::ignoreMessage(QtWarningMsg, told);
     QVERIFY(!ETCDDeclarationRecord::putKeptFiles(*record, target.path()));
     QTest::ignoreMessage(QtWarningMsg, told);
-    const QString text = ETCDKeptOrders::describe(*record);
+    const QString text = ETCDKeptOrders::describe(*record, ETCDDeclarationRecord::keptCd(*record));
     QVERIFY2(text.contains(QStringLiteral("nicht mehr vollständig")), qPrintable(text));
     for (const QString &entry : FileTree::entries(target.path()))
         QVERIFY2(FileTree::read(target.filePath(entry)) != "not for the CD", qPrintable(entry));
@@ -457,7 +466,7 @@ void TestCDDeclarationRecord::recordStillMakesItsCdAsFarAsItNotes()
     QCOMPARE(record->fileDigests.contains(QByteArray()), without.contains(QStringLiteral("sha256")));
     QCOMPARE(record->sent.isValid(), !without.contains(QStringLiteral("sent")));
     QVERIFY(ETCDDeclarationRecord::canMakeCd(*record));
-    const QString told = ETCDKeptOrders::describe(*record);
+    const QString told = ETCDKeptOrders::describe(*record, ETCDDeclarationRecord::keptCd(*record));
     QVERIFY2(told.contains(QStringLiteral("ohne die Bestellung noch einmal anzumelden"))
                  && !told.contains(QStringLiteral("lässt sich nicht verwenden")),
              qPrintable(told));

@@ -1,10 +1,12 @@
 #include "fulldisk.h"
+#include "heldfilelooks.h"
 #include "heldpicturefiles.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "filetreeutil.h"
 #include "isoimagereader.h"
 #include "unprivilegedcase.h"
+#include "windowfilelooks.h"
 
 #include "orderroadhelpers.h"
 #include "signedonwizardfactory.h"
@@ -18,6 +20,7 @@
 #include "catalog/etkeyaccountmanager.h"
 #include "core/etapplicationconfig.h"
 #include "core/etconfignetwork.h"
+#include "core/etfiledigest.h"
 #include "core/etkeyaccounttexts.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
@@ -33,6 +36,7 @@
 #include "transfer/etcdburner.h"
 #include "transfer/etcddeclarationrecord.h"
 #include "transfer/etcdkeptorders.h"
+#include "transfer/etcdorderpreparation.h"
 #include "transfer/etnetworking.h"
 #include "transfer/etnetworkingcontroller.h"
 #include "transfer/etnetworkingfactory.h"
@@ -49,6 +53,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
@@ -60,6 +65,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <memory>
 
@@ -102,7 +108,35 @@ protected:
     }
 };
 
+// What the customer does that checks the files a registered CD order kept.
+enum class CdWizardKeptAct { Quit, RegisterSame, RegisterOther, MakeCd, Start };
+
+// A CD order declaration of the prints: so many of a.jpg as 10x15.
+QString cdWizardDeclaration(int quantity)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<cdorderdeclaration_request ordertxt=\"yes\"><ocsid>s-1</ocsid>"
+                          "<orderposition quantity=\"%1\" art_id=\"1010\" pos=\"0\"><parts><part filename=\"I.jpg\" "
+                          "text=\"a.jpg\" filesize=\"7293\"/></parts></orderposition></cdorderdeclaration_request>")
+        .arg(quantity);
+}
+
+// Runs the step on the box once `ready` holds, or once a busy machine's wait has passed, asked
+// while the window handles its events: the box shows before the work behind it begins.
+void cdWizardOnceReady(QProgressDialog *dialog, const std::function<bool()> &ready,
+                       const std::function<void(QProgressDialog *)> &step,
+                       QDeadlineTimer deadline = QDeadlineTimer(LumoTest::busyMachineWaitMs))
+{
+    if (ready() || deadline.hasExpired()) {
+        step(dialog);
+        return;
+    }
+    QTimer::singleShot(10, dialog, [=] { cdWizardOnceReady(dialog, ready, step, deadline); });
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(CdWizardKeptAct)
 
 // The two wizards of the order CD with a real basket (prints and a photo book of two key
 // accounts) prepared by the preparation runner: the CD sent by mail, registered with a local
@@ -133,6 +167,10 @@ private slots:
     void damagedKeptFilesAreToldAndAsked();
     void quitBoxWithManyRecordsFitsTheScreen();
     void keptFilesAreReadBehindTheWindowsWait();
+    void keptFilesAreLookedAtAwayFromTheWindow_data();
+    void keptFilesAreLookedAtAwayFromTheWindow();
+    void aCancelledCheckEndsAtOnce_data();
+    void aCancelledCheckEndsAtOnce();
     void storeCdReachesNoServer();
     void burnFailsThenSucceedsOnRetry();
     void fullDiskIsToldOnce_data();
@@ -158,6 +196,14 @@ private:
     void keepUnansweredDeclaration();
     // The prints get a third picture, three times 20x30.
     void addToThePrints();
+    // A registered order of the prints whose CD was not made, its files (the server's order
+    // text and a print) kept as the registration keeps them, as the next start finds it; its
+    // record's name. The waits show their boxes from then on.
+    QString keepRegisteredOrder(const QTemporaryDir &cd);
+    // What the act makes of that order while the customer keeps what he is asked about, sends
+    // nothing and does not end the program: the plan or CD that comes of it, else the text of
+    // every box it showed.
+    QString actOnKeptOrder(CdWizardKeptAct act, const QString &name);
     ETOrderWizard *wizard() const { return m_wizard.get(); }
     template<typename Screen>
     Screen *screen(const QString &name) const
@@ -236,6 +282,7 @@ void TestCDWizard::cleanup()
     ETProgramUpdateController::instance()->resetForTests();
     ETRequesterController::clearAnswers();
     ETRequesterController::clearRecordedBoxes();
+    ETRequesterController::setBatchMode(true);
 }
 
 void TestCDWizard::cleanupTestCase()
@@ -1028,8 +1075,9 @@ void TestCDWizard::damagedKeptFilesAreToldAndAsked()
 }
 
 // The box before the program ends names each CD record of the basket's key accounts: many of
-// them, some of a thousand products, leave it within the screen, its buttons on it. What does
-// not fit waits for the next box, and "Verwerfen" settles only the records its box named.
+// them, some of a thousand products, leave it within the screen, its buttons on it, and each
+// with its address. What does not fit waits for the next box, and "Verwerfen" settles only the
+// records its box named.
 void TestCDWizard::quitBoxWithManyRecordsFitsTheScreen()
 {
     const QString address = QStringLiteral("<tr><td><b>Rechnungsadresse:</b></td><td>Frau Erika Muster<br>Domplatz "
@@ -1082,6 +1130,10 @@ void TestCDWizard::quitBoxWithManyRecordsFitsTheScreen()
         // The records the first box named went, and only they; the others were counted there.
         const QSet<QString> told = named(asked.first().text);
         QVERIFY(!told.isEmpty());
+        // Each with its address, a thousand products before it or not.
+        QCOMPARE(asked.first().text.count(QStringLiteral("<b>Rechnungsadresse:</b></td><td>Frau Erika Muster<br>Domplatz "
+                                                         "1<br>50667 Köln</td>")),
+                 told.size());
         QCOMPARE(before - kept(), told);
         if (told.size() < before.size())
             QVERIFY2(asked.first().text.contains(QStringLiteral("… und %1 weitere CD-Bestellung").arg(before.size() - told.size()))
@@ -1107,49 +1159,195 @@ void TestCDWizard::keptFilesAreReadBehindTheWindowsWait()
     ETRequesterController::setBatchMode(false);
     const auto batch = qScopeGuard([] { ETRequesterController::setBatchMode(true); });
     QStringList shown;
-    // The box's label, which the box shortens to its width.
-    const auto label = [](QProgressDialog *dialog) {
-        return dialog->toolTip().isEmpty() ? dialog->labelText() : dialog->toolTip();
-    };
     const QString name = ETCDDeclarationRecord::noteGoingOut(cdPrintKeyAccount, QString(), QString());
     {
-        const WaitingDialogShown keeping([&](QProgressDialog *dialog) { shown << label(dialog); });
+        const WaitingDialogShown keeping([&](QProgressDialog *dialog) { shown << dialog->labelText(); });
         ETCDDeclarationRecord::noteRegistered(name, QStringLiteral("100002"), QStringLiteral("LU1_100002"), cd.path());
     }
-    QCOMPARE(shown, QStringList{QStringLiteral("Die Dateien der Bestellung werden aufbewahrt ...")});
+    QCOMPARE(shown, QStringList{QStringLiteral("Die Dateien der Bestellung\nwerden aufbewahrt ...")});
     const std::optional<ETCDDeclarationRecord::Record> record = ETCDDeclarationRecord::record(name);
     QVERIFY(record);
     QCOMPARE(record->files.size(), 2);
 
-    const QString checking = QStringLiteral("Die aufbewahrten Dateien der Bestellung werden geprüft ...");
+    const QString checking = QStringLiteral("Die aufbewahrten Dateien der Bestellung\nwerden geprüft ...");
     shown.clear();
     {
         const WaitingDialogShown cancelled([&](QProgressDialog *dialog) {
-            shown << label(dialog);
+            shown << dialog->labelText();
             dialog->cancel();
         });
-        const QString told = ETCDKeptOrders::describe(*record);
+        const QString told = ETCDKeptOrders::describe(*record, ETCDDeclarationRecord::keptCd(*record));
         QVERIFY2(told.contains(QStringLiteral("Die Prüfung der Dateien, die das Programm für sie aufbewahrt hat, wurde "
                                               "abgebrochen")),
                  qPrintable(told));
     }
     QCOMPARE(shown, QStringList{checking});
+    // Each check looks at the files behind the box; their bytes are read once while nothing
+    // changed.
+    int read = ETFileDigest::filesReadForTests();
     const auto checked = [&] {
         shown.clear();
-        const WaitingDialogShown reading([&](QProgressDialog *dialog) { shown << label(dialog); });
+        const WaitingDialogShown reading([&](QProgressDialog *dialog) { shown << dialog->labelText(); });
         return ETCDDeclarationRecord::keptCd(*record);
     };
     QCOMPARE(checked(), ETCDDeclarationRecord::KeptCd::Whole);
     QCOMPARE(shown, QStringList{checking});
-    // Read once while nothing changed.
+    QCOMPARE(ETFileDigest::filesReadForTests() - read, 2);
+    read = ETFileDigest::filesReadForTests();
     QCOMPARE(checked(), ETCDDeclarationRecord::KeptCd::Whole);
-    QCOMPARE(shown, QStringList());
+    QCOMPARE(shown, QStringList{checking});
+    QCOMPARE(ETFileDigest::filesReadForTests(), read);
     // Written anew with the same bytes, the file is read again.
     const QString picture = ETCDDeclarationRecord::keptFolder(name) + QStringLiteral("/I.jpg");
     QVERIFY(QFile::remove(picture));
     QVERIFY(LumoTest::writeFile(picture, QByteArray(1024 * 1024, 'p')));
     QCOMPARE(checked(), ETCDDeclarationRecord::KeptCd::Whole);
     QCOMPARE(shown, QStringList{checking});
+    QVERIFY(ETFileDigest::filesReadForTests() > read);
+}
+
+QString TestCDWizard::keepRegisteredOrder(const QTemporaryDir &cd)
+{
+    if (!LumoTest::writeFile(cd.filePath(QStringLiteral("order.txt")), "[ORDER]\r\nORDERID=100002\r\n")
+        || !LumoTest::writeFile(cd.filePath(QStringLiteral("I.jpg")), QByteArray(64 * 1024, 'p')))
+        return QString();
+    const QString rows = QStringLiteral("<tr><td><b>Bestellte Produkte:</b></td><td>2 x 10x15<br></td></tr>"
+                                        "<tr><td><b>Rechnungsadresse:</b></td><td>Frau Erika Muster</td></tr>");
+    const QString name = ETCDDeclarationRecord::noteGoingOut(cdPrintKeyAccount, cdWizardDeclaration(2), rows);
+    ETCDDeclarationRecord::noteRegistered(name, QStringLiteral("100002"), QStringLiteral("LU1_100002"), cd.path());
+    ETCDDeclarationRecord::forgetForTests();
+    // The waits show their boxes from now on (cleanup() turns them off).
+    ETRequesterController::setBatchMode(false);
+    return name;
+}
+
+QString TestCDWizard::actOnKeptOrder(CdWizardKeptAct act, const QString &name)
+{
+    ETRequesterController::clearRecordedBoxes();
+    // The customer keeps what he is asked about, sends nothing and does not end the program.
+    ETRequesterController::queueAnswer(act == CdWizardKeptAct::MakeCd ? ETRequesterController::Ok
+                                       : act == CdWizardKeptAct::Quit ? ETRequesterController::Cancel
+                                                                      : ETRequesterController::No);
+    QString outcome;
+    switch (act) {
+    case CdWizardKeptAct::Quit:
+        outcome = ETKeptOrders::askQuit() ? QStringLiteral("quit") : QString();
+        break;
+    case CdWizardKeptAct::RegisterSame:
+    case CdWizardKeptAct::RegisterOther: {
+        const ETCDOrderContent::Plan plan = ETCDKeptOrders::beforeRegistering(
+            cdPrintKeyAccount, cdWizardDeclaration(act == CdWizardKeptAct::RegisterSame ? 2 : 5), QString(), nullptr);
+        outcome = plan.kind == ETCDOrderContent::Plan::UseKept ? QStringLiteral("kept ") + plan.keptRecord : QString();
+        break;
+    }
+    case CdWizardKeptAct::MakeCd: {
+        ETCDOrderPreparation content(nullptr);
+        QTemporaryDir folder;
+        QString folderName;
+        outcome = content.putKeptOrder(name, folder.path(), &folderName) == ETCDOrderContent::Registration::Registered
+            ? QStringLiteral("made ") + folderName
+            : QString();
+        break;
+    }
+    case CdWizardKeptAct::Start:
+        ETCDKeptOrders::offerAtStart();
+        break;
+    }
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    // Every box the act showed, where no plan or CD came of it.
+    QStringList texts;
+    for (const ETRequesterController::Box &box : boxes)
+        texts << box.text;
+    ETRequesterController::clearAnswers();
+    return outcome.isEmpty() ? texts.join(QStringLiteral("\n")) : outcome;
+}
+
+void TestCDWizard::keptFilesAreLookedAtAwayFromTheWindow_data()
+{
+    QTest::addColumn<CdWizardKeptAct>("act");
+    QTest::addColumn<QString>("outcome");
+    const QString whole = QStringLiteral("ohne die Bestellung noch einmal anzumelden");
+    QTest::newRow("the box before the program ends") << CdWizardKeptAct::Quit << whole;
+    QTest::newRow("registering the same order") << CdWizardKeptAct::RegisterSame << QStringLiteral("kept ");
+    QTest::newRow("registering another order") << CdWizardKeptAct::RegisterOther << whole;
+    QTest::newRow("the boxes at the start") << CdWizardKeptAct::Start << whole;
+}
+
+// The look at the kept files' places goes with their reading, behind the window's one wait: a
+// look held as on a data folder on a share that does not answer keeps the box up, and the
+// window answers meanwhile. The window's thread looks at none of them, and the box's label
+// shows whole.
+void TestCDWizard::keptFilesAreLookedAtAwayFromTheWindow()
+{
+    QFETCH(CdWizardKeptAct, act);
+    QFETCH(QString, outcome);
+    QTemporaryDir cd;
+    const QString name = keepRegisteredOrder(cd);
+    QVERIFY(!name.isEmpty());
+    bool held = false;
+    QString label;
+    QStringList cut;
+    const QString kept = ETCDDeclarationRecord::keptFolder(name);
+    const WindowFileLooks looks(kept);
+    HeldFileLooks looking(kept);
+    // Runs only while the window handles its events.
+    const auto step = [&](QProgressDialog *dialog) {
+        held = looking.held() > 0 && dialog->isVisible();
+        // The label as the box shows it, not shortened, each line within its width.
+        const auto *shown = dialog->findChild<QLabel *>();
+        if (shown && dialog->toolTip().isEmpty()) {
+            label = shown->text();
+            for (const QString &line : label.split(QLatin1Char('\n'))) {
+                if (shown->fontMetrics().horizontalAdvance(line) > shown->contentsRect().width())
+                    cut << line;
+            }
+            if (shown->sizeHint().height() > shown->height())
+                cut << QStringLiteral("%1 of %2 points high").arg(shown->height()).arg(shown->sizeHint().height());
+        }
+        looking.release();
+    };
+    const WaitingDialogShown box([&](QProgressDialog *dialog) {
+        cdWizardOnceReady(dialog, [&] { return looking.held() > 0 || !looks.paths().isEmpty(); }, step);
+    });
+    const QString done = actOnKeptOrder(act, name);
+    QVERIFY2(done.contains(outcome), qPrintable(done));
+    QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
+    QVERIFY(held);
+    QCOMPARE(box.shown(), 1);
+    QCOMPARE(label, QStringLiteral("Die aufbewahrten Dateien der Bestellung\nwerden geprüft ..."));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('|'))));
+}
+
+void TestCDWizard::aCancelledCheckEndsAtOnce_data()
+{
+    QTest::addColumn<CdWizardKeptAct>("act");
+    QTest::newRow("the box before the program ends") << CdWizardKeptAct::Quit;
+    QTest::newRow("registering the same order") << CdWizardKeptAct::RegisterSame;
+    QTest::newRow("registering another order") << CdWizardKeptAct::RegisterOther;
+    QTest::newRow("making its CD") << CdWizardKeptAct::MakeCd;
+    QTest::newRow("the boxes at the start") << CdWizardKeptAct::Start;
+}
+
+// One "Abbrechen" ends the check of the kept files, wherever it runs: no second box begins it
+// again, and the customer is told that it is not known whether the CD can be made from them.
+void TestCDWizard::aCancelledCheckEndsAtOnce()
+{
+    QFETCH(CdWizardKeptAct, act);
+    QTemporaryDir cd;
+    const QString name = keepRegisteredOrder(cd);
+    QVERIFY(!name.isEmpty());
+    // Held until the function ends: the check cancelled is left to itself.
+    HeldFileLooks looking(ETCDDeclarationRecord::keptFolder(name));
+    const WaitingDialogShown box([&](QProgressDialog *dialog) {
+        cdWizardOnceReady(dialog, [&] { return looking.held() > 0; }, &WaitingDialogShown::pressCancel);
+    });
+    const QString told = actOnKeptOrder(act, name);
+    QCOMPARE(box.shown(), 1);
+    QVERIFY2(told.contains(QStringLiteral("Die Prüfung der Dateien, die das Programm für sie aufbewahrt hat, wurde "
+                                          "abgebrochen")),
+             qPrintable(told));
+    // The record stays, to be checked again at the next act.
+    QVERIFY(ETCDDeclarationRecord::record(name));
 }
 
 void TestCDWizard::storeCdReachesNoServer()
