@@ -93,6 +93,7 @@ void TestOrderServerLists::initTestCase()
 
 void TestOrderServerLists::cleanup()
 {
+    m_server->showOutputIfFailed();
     const QDir userData(ETPlatformIndependent::userDataDirectory());
     for (const QString &list : userData.entryList({QStringLiteral("*list*.xml"), QStringLiteral("paymentinfo*.xml"),
                                                    QStringLiteral("zaro_servers.xml")},

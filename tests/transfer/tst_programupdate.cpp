@@ -245,6 +245,7 @@ void TestProgramUpdate::init()
 
 void TestProgramUpdate::cleanup()
 {
+    m_server->showOutputIfFailed();
     QDir(updateUserData(QStringLiteral("updatetest"))).removeRecursively();
     QFile::remove(QStringLiteral("/tmp/lumo-absolute-update"));
     QDir(ETRunDirectory::subDirectory(QStringLiteral("update"))).removeRecursively();
