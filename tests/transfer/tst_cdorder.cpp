@@ -2,6 +2,7 @@
 #include "lumotestutil.h"
 #include "filetreeutil.h"
 #include "isoimagereader.h"
+#include "keptorderrecords.h"
 #include "orderserverprocess.h"
 
 #include "../order/preparationfixture.h"
@@ -142,6 +143,7 @@ void TestCDOrder::cleanupTestCase()
 
 void TestCDOrder::init()
 {
+    KeptOrderRecords::removeAll();
     m_fixture = std::make_unique<PreparationFixture>();
     QVERIFY(m_fixture->isValid());
     QVERIFY(m_fixture->prepareDocuments());
@@ -153,10 +155,8 @@ void TestCDOrder::init()
 
 void TestCDOrder::cleanup()
 {
-    // The orders a test registered are kept until their CD is made: the next test starts
-    // without them.
-    QDir(ETCDDeclarationRecord::directory()).removeRecursively();
-    ETCDDeclarationRecord::forgetForTests();
+    KeptOrderRecords::removeAll();
+    m_server->showOutputIfFailed();
     ETRequesterController::setBatchMode(false);
     ETRequesterController::clearRecordedBoxes();
     ETCDBurner::resetRegistryForTests(false);

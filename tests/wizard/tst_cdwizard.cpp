@@ -12,6 +12,7 @@
 
 #include "../order/preparationfixture.h"
 #include "../transfer/fakerecorder.h"
+#include "../transfer/keptorderrecords.h"
 #include "../transfer/orderserverprocess.h"
 
 #include "catalog/etcoupon.h"
@@ -183,6 +184,7 @@ void TestCDWizard::initTestCase()
 
 void TestCDWizard::init()
 {
+    KeptOrderRecords::removeAll();
     m_fixture = std::make_unique<PreparationFixture>();
     QVERIFY(m_fixture->isValid());
     QVERIFY(m_fixture->prepareDocuments());
@@ -221,8 +223,8 @@ void TestCDWizard::init()
 void TestCDWizard::cleanup()
 {
     m_wizard.reset();
-    QDir(ETCDDeclarationRecord::directory()).removeRecursively();
-    ETCDDeclarationRecord::forgetForTests();
+    KeptOrderRecords::removeAll();
+    m_server->showOutputIfFailed();
     ETRequesterController::setFileDialogHookForTests(nullptr);
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
     for (int id : manager->keyAccountIds())

@@ -1,8 +1,10 @@
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "orderroadhelpers.h"
 
 #include "../order/preparationfixture.h"
 #include "../common/memorykeyring.h"
+#include "../transfer/keptorderrecords.h"
 #include "waitingdialogshown.h"
 
 #include "catalog/etkeyaccountmanager.h"
@@ -131,6 +133,7 @@ void TestOrderRoads::initTestCase()
 
 void TestOrderRoads::init()
 {
+    KeptOrderRecords::removeAll();
     m_keyring.clear();
     ETKeyring::resetForTests(std::make_unique<LumoTest::MemoryKeyring>(&m_keyring));
     m_fixture = std::make_unique<PreparationFixture>();
@@ -175,6 +178,7 @@ void TestOrderRoads::cleanup()
         manager->clearSessionId(id);
     manager->clearSignOns();
     m_server.reset();
+    KeptOrderRecords::removeAll();
     m_fixture.reset();
     ETCustomerConfig::resetForTests();
     ETCountryList::resetForTests();

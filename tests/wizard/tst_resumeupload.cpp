@@ -5,6 +5,7 @@
 #include "signedonwizardfactory.h"
 
 #include "../order/preparationfixture.h"
+#include "../transfer/keptorderrecords.h"
 #include "../transfer/orderserverprocess.h"
 #include "orderroadhelpers.h"
 #include "../transfer/orderlogreader.h"
@@ -250,6 +251,7 @@ void TestResumeUpload::initTestCase()
 
 void TestResumeUpload::init()
 {
+    KeptOrderRecords::removeAll();
     m_fixture = std::make_unique<PreparationFixture>();
     QVERIFY(m_fixture->isValid());
     ETApplicationConfig::instance()->setProtocol(QStringLiteral("2.0"));
@@ -284,8 +286,8 @@ void TestResumeUpload::cleanup()
     for (int id : manager->keyAccountIds())
         manager->clearSessionId(id);
     manager->clearOrderIds();
-    for (int id : ETUploadResume::keyAccounts())
-        ETUploadResume::remove(id);
+    KeptOrderRecords::removeAll();
+    m_server->showOutputIfFailed();
     m_fixture.reset();
     ETProgramUpdateController::instance()->resetForTests();
     ETRequesterController::clearAnswers();

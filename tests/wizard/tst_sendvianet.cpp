@@ -1,9 +1,11 @@
 #include "fulldisk.h"
 #include "heldpicturefiles.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "filetreeutil.h"
 
 #include "../order/preparationfixture.h"
+#include "../transfer/keptorderrecords.h"
 #include "../transfer/orderserverprocess.h"
 #include "orderroadhelpers.h"
 
@@ -164,6 +166,7 @@ void TestSendViaNet::initTestCase()
 
 void TestSendViaNet::init()
 {
+    KeptOrderRecords::removeAll();
     m_fixture = std::make_unique<PreparationFixture>();
     QVERIFY(m_fixture->isValid());
     // Budget prints with a print size, so that the third key account has an order to send.
@@ -209,6 +212,8 @@ void TestSendViaNet::cleanup()
     for (int id : manager->keyAccountIds())
         manager->clearSessionId(id);
     manager->clearSignOns();
+    KeptOrderRecords::removeAll();
+    m_server->showOutputIfFailed();
     m_fixture.reset();
     ETProgramUpdateController::instance()->resetForTests();
     ETRequesterController::clearAnswers();
