@@ -279,7 +279,7 @@ void TestCDOrder::storeCd()
     const auto storeCheck = [](const QString &cd) {
         QProcess check;
         check.start(LumoTest::lumoBinary(), {QStringLiteral("-c"), cd});
-        return check.waitForFinished(60000) && check.exitStatus() == QProcess::NormalExit ? check.exitCode() : -100;
+        return check.waitForFinished(LumoTest::busyMachineWaitMs) && check.exitStatus() == QProcess::NormalExit ? check.exitCode() : -100;
     };
     QCOMPARE(storeCheck(extracted), 0);
     for (const QString &name : {QStringLiteral("_debug.txt"), QStringLiteral("Offline2.clt"), QStringLiteral("zzz.pad"),

@@ -606,7 +606,7 @@ void TestCDWizard::lostAnswerOnEveryRoad()
 
     if (LaterRoad(road) != LaterRoad::Retry) {
         wizard()->cancelButton()->click();
-        QTRY_VERIFY(!wizard()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!wizard()->isVisible(), LumoTest::busyMachineWaitMs);
         if (LaterRoad(road) == LaterRoad::Restart)
             ETCDDeclarationRecord::forgetForTests();
         startPrintsOnlyMailOrder(image);
@@ -663,7 +663,7 @@ void TestCDWizard::keepUnansweredDeclaration()
     wizard()->nextButton()->click();
     QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("selectBurnerScreen"));
     wizard()->cancelButton()->click();
-    QTRY_VERIFY(!wizard()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!wizard()->isVisible(), LumoTest::busyMachineWaitMs);
     QCOMPARE(ETCDDeclarationRecord::records(cdPrintKeyAccount).size(), 1);
     ETRequesterController::clearRecordedBoxes();
 }
@@ -815,7 +815,7 @@ void TestCDWizard::registeredOrderIsToldAndItsCdMadeLater()
     if (QTest::currentTestFailed())
         return;
     if (failure == QLatin1String("cancelled")) {
-        QTRY_VERIFY(!wizard()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!wizard()->isVisible(), LumoTest::busyMachineWaitMs);
         QCOMPARE(wizard()->result(), int(QDialog::Rejected));
     } else {
         QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("selectBurnerScreen"));
@@ -932,7 +932,7 @@ void TestCDWizard::damagedKeptFilesAreToldAndAsked()
     registerPrintsOnly(image, &answer);
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY(!wizard()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!wizard()->isVisible(), LumoTest::busyMachineWaitMs);
     const auto declarations = [this] {
         return OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("cdorderdeclaration_request")).size();
     };
@@ -1432,7 +1432,7 @@ void TestCDWizard::cancelledIsoDialogClosesTheWizard()
     SignedOnWizardFactory factory;
     start(factory.createOrderWizard());
     wizard()->nextButton()->click();
-    QTRY_VERIFY(!wizard()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!wizard()->isVisible(), LumoTest::busyMachineWaitMs);
     QCOMPARE(wizard()->result(), int(QDialog::Rejected));
     // Nothing counts as sent, no message was shown, and the CD content is gone.
     QVERIFY(basket->selectedOrders().isEmpty());
@@ -1472,7 +1472,7 @@ void TestCDWizard::heldPictureIsNamedAndCancelled()
             wizard()->cancelButton()->click();
         });
         wizard()->nextButton()->click();
-        QTRY_VERIFY(!wizard()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!wizard()->isVisible(), LumoTest::busyMachineWaitMs);
     }
 
     QCOMPARE(named, ETWindowPictureWait::noAnswerText(QStringLiteral("a.jpg")));

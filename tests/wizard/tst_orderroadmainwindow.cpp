@@ -198,7 +198,7 @@ void TestOrderRoadMainWindow::printsFromTheStartPageToTheConfirmation()
     leftSide->loadDirectory(m_pictures.path());
     QVERIFY(LumoTest::waitForFolder(*leftSide->currentDirectoryList()));
     QAbstractItemView *thumbnails = leftSide->thumbnailView();
-    QTRY_COMPARE(thumbnails->model()->rowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(thumbnails->model()->rowCount(), 2, LumoTest::busyMachineWaitMs);
     thumbnails->selectAll();
     QPushButton *add = mainWindowRoadButton(ETRoot::mainWindow(), QStringLiteral("addButton"));
     QVERIFY(add && add->isEnabled());

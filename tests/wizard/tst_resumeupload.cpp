@@ -358,7 +358,7 @@ void TestResumeUpload::finishUnconfirmed()
     m_wizard.reset(factory.createOnlineWizard());
     m_wizard->setOrderBranch(true);
     m_wizard->show();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible(), LumoTest::busyMachineWaitMs);
     QCOMPARE(m_wizard->uncertainOrders(), QList<int>{resumeKeyAccount});
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     QCOMPARE(boxes.size(), 1);
@@ -410,7 +410,7 @@ void TestResumeUpload::cutOffUpload(QSet<QString> *arrived, bool card)
     m_wizard->setOrderBranch(true);
     m_wizard->screenByName(ETWizardFactory::sendScreenName)->installEventFilter(&m_watch);
     m_wizard->show();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible(), LumoTest::busyMachineWaitMs);
     QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
     QVERIFY(keptWhileSending);
     m_watch.onPicture = nullptr;
@@ -938,7 +938,7 @@ void TestResumeUpload::newOrderAsksBeforeAKeptOneGoes()
     m_wizard.reset(factory.createOnlineWizard());
     m_wizard->setOrderBranch(true);
     m_wizard->show();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible(), LumoTest::busyMachineWaitMs);
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     QVERIFY(!boxes.isEmpty());
     QVERIFY2(boxes.first().text.contains(QStringLiteral("kann ihn jetzt nicht fortsetzen"))

@@ -285,7 +285,8 @@ void TestSendViaNet::runWizard()
     m_wizard->setOrderBranch(true);
     sendScreen()->installEventFilter(&m_watch);
     m_wizard->show();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible() || m_wizard->currentScreen() == finalScreen(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible() || m_wizard->currentScreen() == finalScreen(),
+                             LumoTest::busyMachineWaitMs);
 }
 
 ETWizardScreenSendViaNet *TestSendViaNet::sendScreen() const
@@ -1014,7 +1015,7 @@ void TestSendViaNet::bookUploadShowsOnlyPictures()
         const std::lock_guard<std::mutex> lock(mutex);
         return !asked.isEmpty();
     };
-    QTRY_VERIFY(readOne());
+    QTRY_VERIFY_WITH_TIMEOUT(readOne(), LumoTest::busyMachineWaitMs);
     m_wizard.reset();
     const std::lock_guard<std::mutex> lock(mutex);
     QVERIFY(!asked.isEmpty());
