@@ -61,21 +61,6 @@ constexpr int resumeKeyAccount = 1;
 const QString resumeCardNumber = QStringLiteral("378282246310005");
 const QString resumeCardCode = QStringLiteral("5291");
 
-// Calls back on every picture the upload begins to send.
-class ResumeUploadWatch : public QObject
-{
-public:
-    std::function<void()> onPicture;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (int(event->type()) == ETUploadImageEvent::Type && onPicture)
-            onPicture();
-        return false;
-    }
-};
-
 QSet<QString> resumeReceivedPaths(const OrderServerProcess &server)
 {
     const QHash<QString, QString> received = server.received();
@@ -237,7 +222,7 @@ private:
     std::unique_ptr<OrderServerProcess> m_server;
     std::unique_ptr<PreparationFixture> m_fixture;
     std::unique_ptr<ETOrderWizard> m_wizard;
-    ResumeUploadWatch m_watch;
+    OrderRoad::PictureWatch m_watch;
     // Called by cutOffUpload as the third picture goes out.
     std::function<void()> m_atThirdPicture;
     QList<ETResendOrderDialog::Request> m_resendAsked;
