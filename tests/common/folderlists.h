@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumotestutil.h"
+
 #include "browse/etimagelistmodel.h"
 
 #include <QtTest/QtTest>
@@ -7,10 +9,10 @@
 namespace LumoTest {
 
 // A list reads its folder away from the window's thread: waits until the answer of its
-// latest loadDirectory() has filled it; false after ten seconds.
+// latest loadDirectory() has filled it; false after what a busy machine may take.
 [[nodiscard]] inline bool waitForFolder(const ETImageListModel &list)
 {
-    return QTest::qWaitFor([&list] { return !list.isLoading(); }, 10000);
+    return QTest::qWaitFor([&list] { return !list.isLoading(); }, busyMachineWaitMs);
 }
 
 // loadDirectory() and waitForFolder().

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumotestutil.h"
+
 #include "platform/picturebasics/etpicturefile.h"
 
 #include <QCoreApplication>
@@ -101,13 +103,13 @@ public:
     }
 
     // While it lives, runs the check every few milliseconds on the window's thread, as the
-    // window's timers run while it waits for the files; after half a minute it lets the files
-    // go, so that a fault fails the test instead of holding it for ever.
+    // window's timers run while it waits for the files; after what a busy machine may take it
+    // lets the files go, so that a fault fails the test instead of holding it for ever.
     class Watch
     {
     public:
         Watch(HeldPictureFiles &held, std::function<void()> check)
-            : m_giveUp(30000)
+            : m_giveUp(LumoTest::busyMachineWaitMs)
         {
             m_timer.setInterval(5);
             QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, &held, check = std::move(check)] {

@@ -37,11 +37,13 @@ inline void clearLeftSide()
 }
 
 // The left side shows its start folder once the folder tree has found it, away from the
-// window's thread: waits until the current folder's list holds it; false after five seconds.
+// window's thread: waits until the current folder's list holds it; false after what a busy
+// machine may take.
 [[nodiscard]] inline bool waitForLeftSideStartFolder()
 {
     return QTest::qWaitFor(
-        [] { return !ETLeftSideController::instance()->currentDirectoryList()->lastLoadedDirectory().isEmpty(); });
+        [] { return !ETLeftSideController::instance()->currentDirectoryList()->lastLoadedDirectory().isEmpty(); },
+        busyMachineWaitMs);
 }
 
 } // namespace LumoTest

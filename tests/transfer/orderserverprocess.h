@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTest>
 #include <QThread>
 
 #include <csignal>
@@ -21,7 +22,9 @@
 
 // A local order server of the test's own on a free loopback port, ended with the object, and
 // with the test's process where that does not end by itself (a test function past its
-// time-out aborts it, ctest kills a suite past its time).
+// time-out aborts it, ctest kills a suite past its time). What the server writes is kept (its
+// last 64 KiB) and shown where a test function failed or the server ended by itself: a server
+// that went away shows otherwise only as a refused connection.
 class OrderServerProcess
 {
 public:
@@ -35,27 +38,62 @@ public:
             if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != test)
                 ::_exit(127);
         });
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] { keepOutput(); });
+        QObject::connect(&m_process, &QProcess::finished, &m_process, [this] {
+            if (!m_stopping)
+                qWarning().noquote() << QStringLiteral("The order server ended by itself (%1).").arg(exitText());
+        });
         m_process.start(QStringLiteral(LUMO_ORDERSERVER_BINARY),
                         QStringList{QStringLiteral("--certs"), certificateFolder()} + arguments);
         // The server prints its port once it accepts connections.
-        while (m_port == 0 && m_process.waitForReadyRead(LumoTest::busyMachineWaitMs)) {
-            const QRegularExpressionMatch match =
-                QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"))
-                    .match(QString::fromLatin1(m_process.readAllStandardOutput()));
-            if (match.hasMatch())
-                m_port = match.captured(1).toUShort();
+        static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+        while (m_port == 0 && m_process.waitForReadyRead(LumoTest::busyMachineWaitMs))
+            m_port = listening.match(QString::fromLatin1(m_output)).captured(1).toUShort();
+        if (m_port == 0) {
+            showOutput(QStringLiteral("it did not start: %1").arg(exitText()));
+            m_output.clear();
+            m_endTold = true;
         }
     }
     ~OrderServerProcess()
     {
-        m_process.kill();
-        m_process.waitForFinished();
+        showOutputIfFailed();
+        stop();
+        m_process.disconnect();
     }
     OrderServerProcess(const OrderServerProcess &) = delete;
     OrderServerProcess &operator=(const OrderServerProcess &) = delete;
 
     bool isListening() const { return m_port != 0; }
+    // False once the server has ended, as far as the test's event loop or a wait has seen it.
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // Ends the server as a test means it to go away: no word of its end follows.
+    void stop()
+    {
+        m_stopping = true;
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(LumoTest::busyMachineWaitMs);
+    }
+    // At the end of a test function (its cleanup, or the object's end): what the server wrote
+    // since the last call is shown when the function failed or the server ended by itself
+    // meanwhile, and forgotten, so that the next function shows its own.
+    void showOutputIfFailed()
+    {
+        while (isRunning() && m_process.waitForReadyRead(0)) {
+        }
+        const bool endedByItself = !isRunning() && !m_stopping && !m_endTold;
+        if (endedByItself || (QTest::currentTestFailed() && !m_output.isEmpty())) {
+            showOutput(isRunning() ? QStringLiteral("it runs") : QStringLiteral("it ended%1: %2").arg(
+                           m_stopping ? QString() : QStringLiteral(" by itself"), exitText()));
+            m_endTold = m_endTold || endedByItself;
+        }
+        m_output.clear();
+        m_outputCut = false;
+    }
+
     QString url(const QString &path) const { return QStringLiteral("https://127.0.0.1:%1%2").arg(m_port).arg(path); }
     // The controller address for protocol 2.0 with the request switches as query.
     QString controller(const QString &query = QString()) const
@@ -221,8 +259,42 @@ public:
     }
 
 private:
+    static constexpr qsizetype keptOutputBytes = 64 * 1024;
+
+    void keepOutput()
+    {
+        m_output += m_process.readAllStandardOutput();
+        if (m_output.size() > keptOutputBytes) {
+            m_output.remove(0, m_output.size() - keptOutputBytes);
+            m_outputCut = true;
+        }
+    }
+    void showOutput(const QString &state) const
+    {
+        qWarning().noquote() << QStringLiteral("What the order server wrote (%1)%2:\n")
+                                    .arg(state, m_outputCut ? QStringLiteral(", its last 64 KiB") : QString())
+                + QString::fromLocal8Bit(m_output);
+    }
+    QString exitText() const
+    {
+        if (m_process.state() != QProcess::NotRunning)
+            return QStringLiteral("still running");
+        if (m_process.error() == QProcess::FailedToStart)
+            return QStringLiteral("not started: ") + m_process.errorString();
+        return m_process.exitStatus() == QProcess::CrashExit
+            ? QStringLiteral("signal %1").arg(m_process.exitCode())
+            : QStringLiteral("exit status %1").arg(m_process.exitCode());
+    }
+
     QProcess m_process;
     quint16 m_port = 0;
+    // The server's output since the last showOutputIfFailed(), its last keptOutputBytes.
+    QByteArray m_output;
+    bool m_outputCut = false;
+    // The test ends the server; its end is no news.
+    bool m_stopping = false;
+    // Its end by itself was shown.
+    bool m_endTold = false;
 };
 
 // Everything the program logs while it exists, kept instead of reaching stderr; the debug

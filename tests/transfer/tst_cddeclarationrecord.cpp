@@ -1,6 +1,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "filetreeutil.h"
+#include "keptorderrecords.h"
 #include "unprivilegedcase.h"
 
 #include "core/etfiledigest.h"
@@ -61,6 +62,7 @@ class TestCDDeclarationRecord : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void cleanup();
 
     void readBackAtTheNextStart();
@@ -83,10 +85,14 @@ private slots:
     void keepingReadsNoFileTheProgramWrote();
 };
 
+void TestCDDeclarationRecord::init()
+{
+    KeptOrderRecords::removeAll();
+}
+
 void TestCDDeclarationRecord::cleanup()
 {
-    QDir(ETCDDeclarationRecord::directory()).removeRecursively();
-    ETCDDeclarationRecord::forgetForTests();
+    KeptOrderRecords::removeAll();
 }
 
 void TestCDDeclarationRecord::readBackAtTheNextStart()

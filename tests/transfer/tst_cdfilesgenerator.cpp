@@ -353,7 +353,7 @@ void TestCDFilesGenerator::storeCd()
     // The program's own check accepts the folder as it goes onto the CD.
     QProcess check;
     check.start(LumoTest::lumoBinary(), {QStringLiteral("-c"), folder});
-    QVERIFY(check.waitForFinished(60000));
+    QVERIFY(check.waitForFinished(LumoTest::busyMachineWaitMs));
     QCOMPARE(check.exitCode(), 0);
 
     // Imaged and read back.

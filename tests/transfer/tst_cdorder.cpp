@@ -2,6 +2,7 @@
 #include "lumotestutil.h"
 #include "filetreeutil.h"
 #include "isoimagereader.h"
+#include "keptorderrecords.h"
 #include "orderserverprocess.h"
 
 #include "../order/preparationfixture.h"
@@ -142,6 +143,7 @@ void TestCDOrder::cleanupTestCase()
 
 void TestCDOrder::init()
 {
+    KeptOrderRecords::removeAll();
     m_fixture = std::make_unique<PreparationFixture>();
     QVERIFY(m_fixture->isValid());
     QVERIFY(m_fixture->prepareDocuments());
@@ -153,10 +155,8 @@ void TestCDOrder::init()
 
 void TestCDOrder::cleanup()
 {
-    // The orders a test registered are kept until their CD is made: the next test starts
-    // without them.
-    QDir(ETCDDeclarationRecord::directory()).removeRecursively();
-    ETCDDeclarationRecord::forgetForTests();
+    KeptOrderRecords::removeAll();
+    m_server->showOutputIfFailed();
     ETRequesterController::setBatchMode(false);
     ETRequesterController::clearRecordedBoxes();
     ETCDBurner::resetRegistryForTests(false);
@@ -279,7 +279,7 @@ void TestCDOrder::storeCd()
     const auto storeCheck = [](const QString &cd) {
         QProcess check;
         check.start(LumoTest::lumoBinary(), {QStringLiteral("-c"), cd});
-        return check.waitForFinished(60000) && check.exitStatus() == QProcess::NormalExit ? check.exitCode() : -100;
+        return check.waitForFinished(LumoTest::busyMachineWaitMs) && check.exitStatus() == QProcess::NormalExit ? check.exitCode() : -100;
     };
     QCOMPARE(storeCheck(extracted), 0);
     for (const QString &name : {QStringLiteral("_debug.txt"), QStringLiteral("Offline2.clt"), QStringLiteral("zzz.pad"),

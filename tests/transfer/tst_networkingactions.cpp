@@ -99,6 +99,7 @@ class TestNetworkingActions : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void cleanupTestCase();
 
     void factoryLists_data();
@@ -158,6 +159,11 @@ void TestNetworkingActions::init()
     }
     manager->clearSignOns();
     ETCustomer::instance()->clear();
+}
+
+void TestNetworkingActions::cleanup()
+{
+    m_server->showOutputIfFailed();
 }
 
 void TestNetworkingActions::cleanupTestCase()

@@ -172,6 +172,7 @@ void TestNetworkingTransport::init()
 
 void TestNetworkingTransport::cleanup()
 {
+    m_server->showOutputIfFailed();
     ETApplicationConfig::instance()->validateServerCertificate = true;
     ETNetworkingCurl::setIdleTimeoutForTests(0);
     ETNetworkingCurl::setRetryPauseForTests(-1);

@@ -38,6 +38,7 @@ class TestNetworkingWait : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void cleanupTestCase();
 
     void cancelEndsSlowRequest();
@@ -76,6 +77,11 @@ void TestNetworkingWait::init()
         manager->clearSessionId(id);
         manager->setSessionState(id, 0);
     }
+}
+
+void TestNetworkingWait::cleanup()
+{
+    m_server->showOutputIfFailed();
 }
 
 void TestNetworkingWait::cleanupTestCase()

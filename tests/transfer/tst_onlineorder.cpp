@@ -49,6 +49,7 @@ class TestOnlineOrder : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void cleanupTestCase();
 
     void printsAndBook();
@@ -61,6 +62,11 @@ void TestOnlineOrder::initTestCase()
 {
     m_server = std::make_unique<OrderServerProcess>();
     QVERIFY(m_server->isListening());
+}
+
+void TestOnlineOrder::cleanup()
+{
+    m_server->showOutputIfFailed();
 }
 
 void TestOnlineOrder::cleanupTestCase()

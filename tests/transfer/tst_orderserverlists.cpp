@@ -73,7 +73,7 @@ int TestOrderServerLists::runProductUpdate(const QString &controller, QString *o
 {
     QProcess lumo;
     lumo.start(LumoTest::lumoBinary(), {QStringLiteral("-A"), QStringLiteral("-S"), controller});
-    if (!lumo.waitForFinished(120000) || lumo.exitStatus() != QProcess::NormalExit)
+    if (!lumo.waitForFinished(LumoTest::busyMachineWaitMs) || lumo.exitStatus() != QProcess::NormalExit)
         return -1;
     *output = QString::fromUtf8(lumo.readAllStandardError());
     return lumo.exitCode();
@@ -93,6 +93,7 @@ void TestOrderServerLists::initTestCase()
 
 void TestOrderServerLists::cleanup()
 {
+    m_server->showOutputIfFailed();
     const QDir userData(ETPlatformIndependent::userDataDirectory());
     for (const QString &list : userData.entryList({QStringLiteral("*list*.xml"), QStringLiteral("paymentinfo*.xml"),
                                                    QStringLiteral("zaro_servers.xml")},

@@ -245,6 +245,7 @@ void TestProgramUpdate::init()
 
 void TestProgramUpdate::cleanup()
 {
+    m_server->showOutputIfFailed();
     QDir(updateUserData(QStringLiteral("updatetest"))).removeRecursively();
     QFile::remove(QStringLiteral("/tmp/lumo-absolute-update"));
     QDir(ETRunDirectory::subDirectory(QStringLiteral("update"))).removeRecursively();
@@ -777,7 +778,7 @@ void TestProgramUpdate::updaterReceivesItsCommands()
     QCOMPARE(m_exitCodes, QList<int>{0});
     QVERIFY(QFileInfo::exists(updaterFolder.filePath(QStringLiteral("Updater_run"))));
     QVERIFY(!QFileInfo::exists(updaterFolder.filePath(QStringLiteral("Updater"))));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(record), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(record), LumoTest::busyMachineWaitMs);
 
     QStringList expected{"Programm aktualisieren@sleep@3", "Update 1 von " + QString::number(installers) + "@" + chosen,
                          "@del@" + chosen};

@@ -46,6 +46,7 @@ void TestProtocolLog::initTestCase()
 
 void TestProtocolLog::cleanup()
 {
+    m_server->showOutputIfFailed();
     QLoggingCategory::setFilterRules(QString());
 }
 

@@ -177,6 +177,7 @@ void TestUploadThread::init()
 
 void TestUploadThread::cleanup()
 {
+    m_server->showOutputIfFailed();
     ETNetworking::instance()->setEventReceiver(nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include "../transfer/orderserverprocess.h"
 
 #include "transfer/etnetworking.h"
+#include "transfer/etuploadevents.h"
 #include "ui/etvaliduntiledit.h"
 #include "wizard/etorderwizard.h"
 #include "wizard/etwizardscreen.h"
@@ -12,7 +13,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QEvent>
 #include <QLineEdit>
+#include <QObject>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -20,9 +23,26 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <functional>
+
 // Walking the order wizard as a customer does, and looking afterwards for the secrets he
 // typed on the way.
 namespace OrderRoad {
+
+// Calls back on every picture the upload begins to send, installed on the send screen.
+class PictureWatch : public QObject
+{
+public:
+    std::function<void()> onPicture;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (int(event->type()) == ETUploadImageEvent::Type && onPicture)
+            onPicture();
+        return false;
+    }
+};
 
 inline QString currentName(ETOrderWizard *wizard)
 {

@@ -14,6 +14,7 @@
 
 #include "../order/preparationfixture.h"
 #include "../transfer/fakerecorder.h"
+#include "../transfer/keptorderrecords.h"
 #include "../transfer/orderserverprocess.h"
 
 #include "catalog/etcoupon.h"
@@ -229,6 +230,7 @@ void TestCDWizard::initTestCase()
 
 void TestCDWizard::init()
 {
+    KeptOrderRecords::removeAll();
     m_fixture = std::make_unique<PreparationFixture>();
     QVERIFY(m_fixture->isValid());
     QVERIFY(m_fixture->prepareDocuments());
@@ -267,8 +269,8 @@ void TestCDWizard::init()
 void TestCDWizard::cleanup()
 {
     m_wizard.reset();
-    QDir(ETCDDeclarationRecord::directory()).removeRecursively();
-    ETCDDeclarationRecord::forgetForTests();
+    KeptOrderRecords::removeAll();
+    m_server->showOutputIfFailed();
     ETRequesterController::setFileDialogHookForTests(nullptr);
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
     for (int id : manager->keyAccountIds())
@@ -651,7 +653,7 @@ void TestCDWizard::lostAnswerOnEveryRoad()
 
     if (LaterRoad(road) != LaterRoad::Retry) {
         wizard()->cancelButton()->click();
-        QTRY_VERIFY(!wizard()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!wizard()->isVisible(), LumoTest::busyMachineWaitMs);
         if (LaterRoad(road) == LaterRoad::Restart)
             ETCDDeclarationRecord::forgetForTests();
         startPrintsOnlyMailOrder(image);
@@ -708,7 +710,7 @@ void TestCDWizard::keepUnansweredDeclaration()
     wizard()->nextButton()->click();
     QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("selectBurnerScreen"));
     wizard()->cancelButton()->click();
-    QTRY_VERIFY(!wizard()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!wizard()->isVisible(), LumoTest::busyMachineWaitMs);
     QCOMPARE(ETCDDeclarationRecord::records(cdPrintKeyAccount).size(), 1);
     ETRequesterController::clearRecordedBoxes();
 }
@@ -860,7 +862,7 @@ void TestCDWizard::registeredOrderIsToldAndItsCdMadeLater()
     if (QTest::currentTestFailed())
         return;
     if (failure == QLatin1String("cancelled")) {
-        QTRY_VERIFY(!wizard()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!wizard()->isVisible(), LumoTest::busyMachineWaitMs);
         QCOMPARE(wizard()->result(), int(QDialog::Rejected));
     } else {
         QCOMPARE(wizard()->currentScreen()->name(), QStringLiteral("selectBurnerScreen"));
@@ -977,7 +979,7 @@ void TestCDWizard::damagedKeptFilesAreToldAndAsked()
     registerPrintsOnly(image, &answer);
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY(!wizard()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!wizard()->isVisible(), LumoTest::busyMachineWaitMs);
     const auto declarations = [this] {
         return OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("cdorderdeclaration_request")).size();
     };
@@ -1628,7 +1630,7 @@ void TestCDWizard::cancelledIsoDialogClosesTheWizard()
     SignedOnWizardFactory factory;
     start(factory.createOrderWizard());
     wizard()->nextButton()->click();
-    QTRY_VERIFY(!wizard()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!wizard()->isVisible(), LumoTest::busyMachineWaitMs);
     QCOMPARE(wizard()->result(), int(QDialog::Rejected));
     // Nothing counts as sent, no message was shown, and the CD content is gone.
     QVERIFY(basket->selectedOrders().isEmpty());
@@ -1668,7 +1670,7 @@ void TestCDWizard::heldPictureIsNamedAndCancelled()
             wizard()->cancelButton()->click();
         });
         wizard()->nextButton()->click();
-        QTRY_VERIFY(!wizard()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!wizard()->isVisible(), LumoTest::busyMachineWaitMs);
     }
 
     QCOMPARE(named, ETWindowPictureWait::noAnswerText(QStringLiteral("a.jpg")));

@@ -154,6 +154,7 @@ void TestKeyAccountScreen::init()
 
 void TestKeyAccountScreen::cleanup()
 {
+    m_server->showOutputIfFailed();
     m_wizard.reset();
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
     for (int id : manager->keyAccountIds())

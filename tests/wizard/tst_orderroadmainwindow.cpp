@@ -6,6 +6,7 @@
 
 #include "../app/shippedmainwindow.h"
 #include "../common/memorykeyring.h"
+#include "../transfer/keptorderrecords.h"
 
 #include "app/etapplicationcontroller.h"
 #include "app/etroot.h"
@@ -64,6 +65,7 @@ class TestOrderRoadMainWindow : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void cleanupTestCase();
     void printsFromTheStartPageToTheConfirmation();
 
@@ -81,6 +83,7 @@ private:
 
 void TestOrderRoadMainWindow::initTestCase()
 {
+    KeptOrderRecords::removeAll();
     ETKeyring::resetForTests(std::make_unique<LumoTest::MemoryKeyring>(&m_keyring));
     m_server = std::make_unique<OrderServerProcess>();
     QVERIFY(m_server->isListening());
@@ -100,6 +103,12 @@ void TestOrderRoadMainWindow::initTestCase()
     ETNetworking::setUploadPauses(0, 0, 0);
     QVERIFY(OrderServerProcess::installCaBundle());
     ETProgramUpdateController::instance()->setOutcomeForTests(true, false);
+}
+
+void TestOrderRoadMainWindow::cleanup()
+{
+    m_server->showOutputIfFailed();
+    KeptOrderRecords::removeAll();
 }
 
 void TestOrderRoadMainWindow::cleanupTestCase()
@@ -189,7 +198,7 @@ void TestOrderRoadMainWindow::printsFromTheStartPageToTheConfirmation()
     leftSide->loadDirectory(m_pictures.path());
     QVERIFY(LumoTest::waitForFolder(*leftSide->currentDirectoryList()));
     QAbstractItemView *thumbnails = leftSide->thumbnailView();
-    QTRY_COMPARE(thumbnails->model()->rowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(thumbnails->model()->rowCount(), 2, LumoTest::busyMachineWaitMs);
     thumbnails->selectAll();
     QPushButton *add = mainWindowRoadButton(ETRoot::mainWindow(), QStringLiteral("addButton"));
     QVERIFY(add && add->isEnabled());

@@ -1,8 +1,10 @@
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "orderroadhelpers.h"
 
 #include "../order/preparationfixture.h"
 #include "../common/memorykeyring.h"
+#include "../transfer/keptorderrecords.h"
 #include "waitingdialogshown.h"
 
 #include "catalog/etkeyaccountmanager.h"
@@ -95,6 +97,9 @@ private slots:
     void signOnAgain();
     void sessionThatCannotBeRenewed();
     void textsOfThePages();
+    void serverGoneWhileSending();
+    // Runs right after serverGoneWhileSending.
+    void nothingLeftByTheFunctionBefore();
 
 public:
     // The whole orders walked by sessionForgottenAtEachRequest: by card with prints, the
@@ -106,8 +111,13 @@ private:
     // The online wizard, shown on its login page.
     void startWizard();
     void logInAsDemoCustomer(const QString &coupon = QString());
+    // The orders confirmed and the terms accepted: the send begins.
+    void acceptTerms();
+    // The send ends on the confirmation page.
+    void waitForTheConfirmation();
     void acceptTermsAndSend();
-    // From the address page on: the payment of the road, its own pages and the send.
+    // From the address page on: the payment of the road, its own pages and the terms.
+    void payAndAcceptTerms(Road road);
     void payAndSend(Road road);
     // The orders the server finished, by their declarations.
     QList<QByteArray> declarations() const { return OrderRoad::requestsNamed(m_server->requests(), "orderdeclaration_request"); }
@@ -131,6 +141,7 @@ void TestOrderRoads::initTestCase()
 
 void TestOrderRoads::init()
 {
+    KeptOrderRecords::removeAll();
     m_keyring.clear();
     ETKeyring::resetForTests(std::make_unique<LumoTest::MemoryKeyring>(&m_keyring));
     m_fixture = std::make_unique<PreparationFixture>();
@@ -175,6 +186,7 @@ void TestOrderRoads::cleanup()
         manager->clearSessionId(id);
     manager->clearSignOns();
     m_server.reset();
+    KeptOrderRecords::removeAll();
     m_fixture.reset();
     ETCustomerConfig::resetForTests();
     ETCountryList::resetForTests();
@@ -246,7 +258,7 @@ void TestOrderRoads::logInAsDemoCustomer(const QString &coupon)
     QCOMPARE(OrderRoad::fieldText(wizard, QStringLiteral("zip")), QStringLiteral("50667"));
 }
 
-void TestOrderRoads::acceptTermsAndSend()
+void TestOrderRoads::acceptTerms()
 {
     ETOrderWizard *wizard = m_wizard.get();
     // Two key accounts: the customer sees an order for each and sends what stays checked.
@@ -258,12 +270,27 @@ void TestOrderRoads::acceptTermsAndSend()
     QVERIFY(!OrderRoad::nextEnabled(wizard));
     terms->acceptBox()->click();
     QVERIFY(OrderRoad::next(wizard));
-    QTRY_COMPARE_WITH_TIMEOUT(OrderRoad::currentName(wizard), QStringLiteral("finalNetScreen"), 60000);
+}
+
+void TestOrderRoads::waitForTheConfirmation()
+{
+    ETOrderWizard *wizard = m_wizard.get();
+    // A server that went away fails the road at once, not at the end of the wait.
+    QTRY_VERIFY_WITH_TIMEOUT(OrderRoad::currentName(wizard) == QStringLiteral("finalNetScreen") || !m_server->isRunning(),
+                             LumoTest::busyMachineWaitMs);
+    QCOMPARE(OrderRoad::currentName(wizard), QStringLiteral("finalNetScreen"));
     QVERIFY(wizard->failedOrders().isEmpty());
     QVERIFY(wizard->finishButton()->isVisible());
 }
 
-void TestOrderRoads::payAndSend(Road road)
+void TestOrderRoads::acceptTermsAndSend()
+{
+    acceptTerms();
+    if (!QTest::currentTestFailed())
+        waitForTheConfirmation();
+}
+
+void TestOrderRoads::payAndAcceptTerms(Road road)
 {
     ETOrderWizard *wizard = m_wizard.get();
     QCOMPARE(OrderRoad::currentName(wizard), QStringLiteral("addressScreen"));
@@ -292,7 +319,14 @@ void TestOrderRoads::payAndSend(Road road)
         QCOMPARE(OrderRoad::currentName(wizard), QStringLiteral("Shippingaddress"));
         QVERIFY(OrderRoad::next(wizard));
     }
-    acceptTermsAndSend();
+    acceptTerms();
+}
+
+void TestOrderRoads::payAndSend(Road road)
+{
+    payAndAcceptTerms(road);
+    if (!QTest::currentTestFailed())
+        waitForTheConfirmation();
 }
 
 void TestOrderRoads::newCustomerPaysByCard()
@@ -786,6 +820,38 @@ void TestOrderRoads::cancelledWaitStaysOnThePage()
     QVERIFY(OrderRoad::nextEnabled(wizard));
     QVERIFY(OrderRoad::next(wizard));
     QCOMPARE(OrderRoad::currentName(wizard), QStringLiteral("paymentScreenFrame"));
+}
+
+// The order server goes away while the first picture is sent. The customer gives the send up;
+// the program keeps the upload for its next start, and the session that could not be ended.
+void TestOrderRoads::serverGoneWhileSending()
+{
+    QVERIFY(fillBasket(false));
+    startWizard();
+    logInAsDemoCustomer();
+    OrderRoad::PictureWatch watch;
+    watch.onPicture = [this, &watch] {
+        watch.onPicture = nullptr;
+        m_server->stop();
+    };
+    m_wizard->screenByName(ETWizardFactory::sendScreenName)->installEventFilter(&watch);
+    // Neither the send nor the end of the session is tried again.
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+    payAndAcceptTerms(Road::Store);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible(), LumoTest::busyMachineWaitMs);
+    QVERIFY(!m_server->isRunning());
+    QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
+    QCOMPARE(KeptOrderRecords::present(), QStringList{QStringLiteral("upload %1").arg(roadPrintKeyAccount)});
+    QVERIFY(ETKeyAccountManager::instance()->hasSession(roadPrintKeyAccount));
+}
+
+// What the function before left when it ended while sending is gone: the next order of the
+// key account is not asked about as though an earlier one were still kept.
+void TestOrderRoads::nothingLeftByTheFunctionBefore()
+{
+    QCOMPARE(KeptOrderRecords::present(), QStringList());
+    QCOMPARE(ETKeyAccountManager::instance()->keyAccountsWithSession(), QList<int>());
 }
 
 LUMO_TEST(TestOrderRoads)

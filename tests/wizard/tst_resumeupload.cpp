@@ -5,6 +5,7 @@
 #include "signedonwizardfactory.h"
 
 #include "../order/preparationfixture.h"
+#include "../transfer/keptorderrecords.h"
 #include "../transfer/orderserverprocess.h"
 #include "orderroadhelpers.h"
 #include "../transfer/orderlogreader.h"
@@ -59,21 +60,6 @@ constexpr int resumeKeyAccount = 1;
 // A test card the local server accepts, with a check code found nowhere else.
 const QString resumeCardNumber = QStringLiteral("378282246310005");
 const QString resumeCardCode = QStringLiteral("5291");
-
-// Calls back on every picture the upload begins to send.
-class ResumeUploadWatch : public QObject
-{
-public:
-    std::function<void()> onPicture;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (int(event->type()) == ETUploadImageEvent::Type && onPicture)
-            onPicture();
-        return false;
-    }
-};
 
 QSet<QString> resumeReceivedPaths(const OrderServerProcess &server)
 {
@@ -236,7 +222,7 @@ private:
     std::unique_ptr<OrderServerProcess> m_server;
     std::unique_ptr<PreparationFixture> m_fixture;
     std::unique_ptr<ETOrderWizard> m_wizard;
-    ResumeUploadWatch m_watch;
+    OrderRoad::PictureWatch m_watch;
     // Called by cutOffUpload as the third picture goes out.
     std::function<void()> m_atThirdPicture;
     QList<ETResendOrderDialog::Request> m_resendAsked;
@@ -250,6 +236,7 @@ void TestResumeUpload::initTestCase()
 
 void TestResumeUpload::init()
 {
+    KeptOrderRecords::removeAll();
     m_fixture = std::make_unique<PreparationFixture>();
     QVERIFY(m_fixture->isValid());
     ETApplicationConfig::instance()->setProtocol(QStringLiteral("2.0"));
@@ -284,8 +271,8 @@ void TestResumeUpload::cleanup()
     for (int id : manager->keyAccountIds())
         manager->clearSessionId(id);
     manager->clearOrderIds();
-    for (int id : ETUploadResume::keyAccounts())
-        ETUploadResume::remove(id);
+    KeptOrderRecords::removeAll();
+    m_server->showOutputIfFailed();
     m_fixture.reset();
     ETProgramUpdateController::instance()->resetForTests();
     ETRequesterController::clearAnswers();
@@ -356,7 +343,7 @@ void TestResumeUpload::finishUnconfirmed()
     m_wizard.reset(factory.createOnlineWizard());
     m_wizard->setOrderBranch(true);
     m_wizard->show();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible(), LumoTest::busyMachineWaitMs);
     QCOMPARE(m_wizard->uncertainOrders(), QList<int>{resumeKeyAccount});
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     QCOMPARE(boxes.size(), 1);
@@ -408,7 +395,7 @@ void TestResumeUpload::cutOffUpload(QSet<QString> *arrived, bool card)
     m_wizard->setOrderBranch(true);
     m_wizard->screenByName(ETWizardFactory::sendScreenName)->installEventFilter(&m_watch);
     m_wizard->show();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible(), LumoTest::busyMachineWaitMs);
     QCOMPARE(m_wizard->result(), int(QDialog::Rejected));
     QVERIFY(keptWhileSending);
     m_watch.onPicture = nullptr;
@@ -936,7 +923,7 @@ void TestResumeUpload::newOrderAsksBeforeAKeptOneGoes()
     m_wizard.reset(factory.createOnlineWizard());
     m_wizard->setOrderBranch(true);
     m_wizard->show();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible(), LumoTest::busyMachineWaitMs);
     const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
     QVERIFY(!boxes.isEmpty());
     QVERIFY2(boxes.first().text.contains(QStringLiteral("kann ihn jetzt nicht fortsetzen"))

@@ -1,9 +1,11 @@
 #include "fulldisk.h"
 #include "heldpicturefiles.h"
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "filetreeutil.h"
 
 #include "../order/preparationfixture.h"
+#include "../transfer/keptorderrecords.h"
 #include "../transfer/orderserverprocess.h"
 #include "orderroadhelpers.h"
 
@@ -164,6 +166,7 @@ void TestSendViaNet::initTestCase()
 
 void TestSendViaNet::init()
 {
+    KeptOrderRecords::removeAll();
     m_fixture = std::make_unique<PreparationFixture>();
     QVERIFY(m_fixture->isValid());
     // Budget prints with a print size, so that the third key account has an order to send.
@@ -209,6 +212,8 @@ void TestSendViaNet::cleanup()
     for (int id : manager->keyAccountIds())
         manager->clearSessionId(id);
     manager->clearSignOns();
+    KeptOrderRecords::removeAll();
+    m_server->showOutputIfFailed();
     m_fixture.reset();
     ETProgramUpdateController::instance()->resetForTests();
     ETRequesterController::clearAnswers();
@@ -280,7 +285,8 @@ void TestSendViaNet::runWizard()
     m_wizard->setOrderBranch(true);
     sendScreen()->installEventFilter(&m_watch);
     m_wizard->show();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible() || m_wizard->currentScreen() == finalScreen(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_wizard->isVisible() || m_wizard->currentScreen() == finalScreen(),
+                             LumoTest::busyMachineWaitMs);
 }
 
 ETWizardScreenSendViaNet *TestSendViaNet::sendScreen() const
@@ -1009,7 +1015,7 @@ void TestSendViaNet::bookUploadShowsOnlyPictures()
         const std::lock_guard<std::mutex> lock(mutex);
         return !asked.isEmpty();
     };
-    QTRY_VERIFY(readOne());
+    QTRY_VERIFY_WITH_TIMEOUT(readOne(), LumoTest::busyMachineWaitMs);
     m_wizard.reset();
     const std::lock_guard<std::mutex> lock(mutex);
     QVERIFY(!asked.isEmpty());

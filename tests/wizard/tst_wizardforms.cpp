@@ -177,6 +177,7 @@ void TestWizardForms::init()
 
 void TestWizardForms::cleanup()
 {
+    m_server->showOutputIfFailed();
     m_wizard.reset();
     ETKeyAccountManager *manager = ETKeyAccountManager::instance();
     for (int id : manager->keyAccountIds())

@@ -1,4 +1,5 @@
 #include "lumotest.h"
+#include "lumotestutil.h"
 
 #include "../order/orderfixture.h"
 #include "../transfer/orderserverprocess.h"
@@ -185,7 +186,7 @@ void TestWizardFrame::navigation()
 
     std::unique_ptr<ETOrderWizard> wizard = frameWizard(screens);
     wizard->show();
-    QTRY_VERIFY(!frameJournal().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!frameJournal().isEmpty(), LumoTest::busyMachineWaitMs);
     for (const QString &action : actions.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (action == QLatin1String("next"))
             wizard->next();
@@ -207,7 +208,7 @@ void TestWizardFrame::completeAgainEnablesNext()
 {
     std::unique_ptr<ETOrderWizard> wizard = frameWizard(QStringLiteral("a:incomplete b"));
     wizard->show();
-    QTRY_VERIFY(!frameJournal().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!frameJournal().isEmpty(), LumoTest::busyMachineWaitMs);
     QCOMPARE(frameButtons(*wizard), QStringLiteral("nb-C"));
     static_cast<FrameTestScreen *>(wizard->screenByName(QStringLiteral("a")))->setComplete(true);
     wizard->checkIntegrity(QStringLiteral("typed"));
@@ -228,14 +229,14 @@ void TestWizardFrame::pageShownBeforeTheFirstIsNotShownTwice()
     wizard->hide();
     frameJournal().clear();
     wizard->show();
-    QTRY_COMPARE(frameJournal().value(0), QStringLiteral("b:show"));
+    QTRY_COMPARE_WITH_TIMEOUT(frameJournal().value(0), QStringLiteral("b:show"), LumoTest::busyMachineWaitMs);
 }
 
 void TestWizardFrame::finalScreenIsOneWay()
 {
     std::unique_ptr<ETOrderWizard> wizard = frameWizard(QStringLiteral("a b:final c"));
     wizard->show();
-    QTRY_VERIFY(!frameJournal().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!frameJournal().isEmpty(), LumoTest::busyMachineWaitMs);
     wizard->next();
     QCOMPARE(wizard->currentPage()->objectName(), QStringLiteral("b"));
     // Neither Escape nor the window's close button leaves it: only the finish button does.
@@ -284,7 +285,7 @@ void TestWizardFrame::closing()
     std::unique_ptr<ETOrderWizard> wizard = frameWizard(QStringLiteral("a b"));
     wizard->setUpdateCheck(updateCheck);
     wizard->show();
-    QTRY_VERIFY(!frameJournal().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!frameJournal().isEmpty(), LumoTest::busyMachineWaitMs);
     const LogCapture log;
     LogCapture::clear();
     if (accept)

@@ -1,4 +1,5 @@
 #include "lumotest.h"
+#include "lumotestutil.h"
 #include "applicationlocale.h"
 
 #include "../items/thumbnailreadergate.h"
@@ -328,7 +329,7 @@ void TestWizardScreens::sendScreenEvents()
     const QString picture = folder.filePath(QStringLiteral("print.jpg"));
     QVERIFY(QImage(QSize(400, 300), QImage::Format_RGB32).save(picture, "JPEG"));
     QVERIFY(send(ETUploadImageEvent(picture)));
-    QTRY_VERIFY(!screen.pictureLabel()->pixmap().isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.pictureLabel()->pixmap().isNull(), LumoTest::busyMachineWaitMs);
     QVERIFY(screen.pictureLabel()->pixmap().width() <= 200);
 
     // After a cancel neither the order data nor a picture changes the picture label.
@@ -365,7 +366,7 @@ void TestWizardScreens::sendScreenShowsTheUploadedPrint()
     // Handling the event read nothing: the label changes once the picture has been read
     // elsewhere.
     QCOMPARE(screen.pictureLabel()->text(), upload);
-    QTRY_VERIFY(!screen.pictureLabel()->pixmap().isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.pictureLabel()->pixmap().isNull(), LumoTest::busyMachineWaitMs);
     QVERIFY(gate.readElsewhere());
     QCOMPARE(gate.requested(), QSize(200, 150));
     const QImage shown = screen.pictureLabel()->pixmap().toImage();
@@ -384,7 +385,7 @@ void TestWizardScreens::sendScreenClosedWhileReadingAPicture()
     const auto openAtEnd = qScopeGuard([&gate] { gate.open(); });
     QVERIFY(screen->atShow());
     ETEvent::post<ETUploadImageEvent>(screen.get(), QStringLiteral("/pool/I_0.jpg"));
-    QTRY_COMPARE(gate.paths(), QStringList({QStringLiteral("/pool/I_0.jpg")}));
+    QTRY_COMPARE_WITH_TIMEOUT(gate.paths(), QStringList({QStringLiteral("/pool/I_0.jpg")}), LumoTest::busyMachineWaitMs);
     ETEvent::post<ETUploadImageEvent>(screen.get(), QStringLiteral("/pool/I_1.jpg"));
 
     // The wizard closes the screen while the picture is being read; what the reading brings
