@@ -32,6 +32,10 @@ QDomElement parseElement(const QString &xml);
 // Writes bytes to a file, creating its folders; returns false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
 
+// The path of a tool of the system, the administrator's too (mkfs.ext4, mount, runuser); empty
+// where there is none.
+QString systemTool(const QString &name);
+
 // Waits until the facts of the photos (size and capture time) are known without asking the
 // disk, as the window's thread asks them: a look away from it reads them, as while a drag of
 // them goes on. False after 5 s.
