@@ -89,6 +89,7 @@ int safeFileLinkAt(const QByteArray &from, const QByteArray &to, int flags)
         errno = error;
         return -1;
     }
+    const ETFileDigest::NameChange change(from, (flags & AT_SYMLINK_FOLLOW) != 0);
     return ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags);
 }
 
@@ -99,6 +100,9 @@ int safeFileRename(const QByteArray &from, const QByteArray &to)
         errno = error;
         return -1;
     }
+    // The file replaced loses a name too.
+    const ETFileDigest::NameChange moved(from);
+    const ETFileDigest::NameChange replaced(to);
     return ::rename(from.constData(), to.constData());
 }
 
@@ -654,6 +658,7 @@ bool ETSafeFile::putInPlace()
         return false;
     }
     m_temporary.clear();
+    ETFileDigest::noteInPlace(handle);
     m_file.close();
     // The file is in place: a folder that cannot be synced fails the run of a journal that
     // noted the file, which then takes it back with the rest; else the log says it.
@@ -740,6 +745,7 @@ bool ETSafeFile::takePlace()
         return false;
     }
     m_temporary.clear();
+    ETFileDigest::noteInPlace(m_file.handle());
     QIODevice::close();
     m_file.close();
     return true;
@@ -940,6 +946,7 @@ int safeFileAddName(const QByteArray &from, const QString &name, int flags)
         if (safeFileFault && safeFileFault->withoutHardLinks && name.startsWith(safeFileFault->pathPrefix))
             return EPERM;
     }
+    const ETFileDigest::NameChange change(from, (flags & AT_SYMLINK_FOLLOW) != 0);
     return ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(name).constData(), flags) == 0 ? 0 : errno;
 }
 
@@ -974,6 +981,7 @@ int ETSafeFile::removeName(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     safeFileStep(name);
+    const ETFileDigest::NameChange change(name);
     return ::unlink(name.constData()) == 0 ? 0 : errno;
 }
 

@@ -74,10 +74,11 @@ public:
     // 0 (the default): everything is synced at the end. Set before writing.
     void setWriteBehind(qint64 stride) { m_writeBehindStride = std::max<qint64>(stride, 0); }
     // Whether the size and SHA-256 of the bytes are noted as they are written
-    // (ETFileDigest::noteWritten()), so that a proof of the file later never reads it back
-    // for them: asked by the writers of the files a kept CD order keeps, and always so for a
-    // file a journal notes. Hashing costs about as much as writing the bytes several times
-    // over (safewrite_bench), so no other file is noted. Set before opening.
+    // (ETFileDigest::noteWritten()), so that a proof of the file later does not read it back
+    // for them where the note holds: asked by the writers of the files a kept CD order
+    // keeps, and always so for a file a journal notes. Hashing costs about as much as writing
+    // the bytes several times over (safewrite_bench), so no other file is noted. Set before
+    // opening.
     void setNoteBytes(bool note) { m_noteBytes = note; }
     // The caller's own reason to give up (a transfer that failed): the old file stays.
     void cancel(const QString &reason);

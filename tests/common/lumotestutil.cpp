@@ -1,8 +1,10 @@
 #include "lumotestutil.h"
 
+#include "core/etfiledigest.h"
 #include "items/etphotolooks.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -112,6 +114,16 @@ void LumoTest::hideBrowserWaitBox()
         if (widget->objectName() == QLatin1String("ETBrowserWaitBox"))
             widget->hide();
     }
+}
+
+LumoTest::LaterLooks::LaterLooks()
+{
+    ETFileDigest::setClockForTests((QDateTime::currentMSecsSinceEpoch() + 3600 * 1000) * 1000000);
+}
+
+LumoTest::LaterLooks::~LaterLooks()
+{
+    ETFileDigest::setClockForTests(std::nullopt);
 }
 
 LumoTest::DebugLinesOn::DebugLinesOn()

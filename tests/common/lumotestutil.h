@@ -56,6 +56,20 @@ public:
     DebugLinesOn &operator=(const DebugLinesOn &) = delete;
 };
 
+// While it lives, the rule of which notes of a file's bytes hold later (ETFileDigest::settled())
+// looks at every file an hour from now: long after the last change of every file the test
+// makes, as a customer's next save comes long after his last one, whatever the tick of the
+// file system's clock. Tests of what a note saves use it; with the clock as it is, a file
+// written moments before its note is read once later.
+class LaterLooks
+{
+public:
+    LaterLooks();
+    ~LaterLooks();
+    LaterLooks(const LaterLooks &) = delete;
+    LaterLooks &operator=(const LaterLooks &) = delete;
+};
+
 // One message that passed the logging rules.
 struct LoggedMessage
 {

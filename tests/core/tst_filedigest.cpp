@@ -8,8 +8,11 @@
 #include "platform/digest/etsha256.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -19,22 +22,28 @@ std::optional<ETFileDigest::Bytes> bytesOf(const QByteArray &content)
     return ETFileDigest::Bytes{content.size(), QCryptographicHash::hash(content, QCryptographicHash::Sha256)};
 }
 
+constexpr qint64 second = 1000000000;
+
 // A file no process has: the device number no file system gets.
 ETFileDigest::Stamp madeUpStamp(quint64 inode)
 {
-    return {~quint64(0), inode, 1700000000123456789, 4711};
+    return {~quint64(0), inode, 1700000000123456789, 1700000000123456789, 4711};
 }
 
 } // namespace
 
-// The bytes the program wrote, as its writers noted them: known while the file shows the time
-// and size it had then, never read for them, and forgotten oldest first past the bound.
+// The bytes the program wrote, as its writers noted them: known while the file shows the times
+// and size it had then, where the note was taken once the file system's clock had moved past
+// them, never read for them, and forgotten oldest first past the bound.
 class TestFileDigest : public QObject
 {
     Q_OBJECT
 
 private slots:
     void writtenBytesAreKnownWithoutARead();
+    void aLookWithinATickHoldsNotLater_data();
+    void aLookWithinATickHoldsNotLater();
+    void aWrittenNoteHoldsLaterWhereItsTimeHadPassed();
     void theOldestNoteGivesWay();
     void digestOfBytesInPieces_data();
     void digestOfBytesInPieces();
@@ -42,6 +51,7 @@ private slots:
 
 void TestFileDigest::writtenBytesAreKnownWithoutARead()
 {
+    const LumoTest::LaterLooks later;
     QTemporaryDir dir;
     const QByteArray content(200000, 'p');
     const QString written = dir.filePath(QStringLiteral("I.jpg"));
@@ -110,6 +120,92 @@ void TestFileDigest::theOldestNoteGivesWay()
     ETFileDigest::Stamp grown = madeUpStamp(2);
     ++grown.size;
     QVERIFY(!ETFileDigest::known(grown));
+    ETFileDigest::Stamp changed = madeUpStamp(2);
+    ++changed.changed;
+    QVERIFY(!ETFileDigest::known(changed));
+}
+
+void TestFileDigest::aLookWithinATickHoldsNotLater_data()
+{
+    // A file's times and the clock as it is looked at, in nanoseconds since 1970, and whether
+    // any change from then on shows in the file's stamp.
+    QTest::addColumn<qint64>("modified");
+    QTest::addColumn<qint64>("changed");
+    QTest::addColumn<qint64>("clock");
+    QTest::addColumn<bool>("settled");
+    // Of a file system that keeps nanoseconds, of one that keeps whole (even) seconds only,
+    // and of one that keeps hundredths.
+    const qint64 fine = 1700000000 * second + 123456789;
+    const qint64 whole = 1700000000 * second;
+    const qint64 hundredths = whole + 120000000;
+    QTest::newRow("a tick after") << fine << fine << fine + 4000000 << true;
+    QTest::newRow("written within the tick") << fine << fine << fine << false;
+    QTest::newRow("its time set back within the tick") << fine - 3600 * second << fine << fine << false;
+    QTest::newRow("written after the clock") << fine + 3600 * second << fine << fine + 4000000 << false;
+    QTest::newRow("whole seconds, within the two") << whole << whole << whole + 3 * second / 2 << false;
+    QTest::newRow("whole seconds, two on") << whole << whole << whole + 2 * second << true;
+    QTest::newRow("hundredths, within the hundredth") << hundredths << hundredths << hundredths + 9999999 << false;
+    QTest::newRow("hundredths, the next") << hundredths << hundredths << hundredths + 10000000 << true;
+}
+
+// A look at a file whose times the file system's clock has not passed yet may be followed,
+// within the same tick, by a change that keeps every time and the size: the bytes noted then
+// are not known later, also once the clock has moved on.
+void TestFileDigest::aLookWithinATickHoldsNotLater()
+{
+    QFETCH(qint64, modified);
+    QFETCH(qint64, changed);
+    QFETCH(qint64, clock);
+    QFETCH(bool, settled);
+    const auto kernelClock = qScopeGuard([] { ETFileDigest::setClockForTests(std::nullopt); });
+    const ETFileDigest::Stamp stamp{~quint64(0), 815, modified, changed, 4711};
+    const QByteArray sha256 = bytesOf("Bild")->sha256;
+    ETFileDigest::setClockForTests(clock);
+    QCOMPARE(ETFileDigest::settled(stamp), settled);
+    ETFileDigest::noteBytes(stamp, sha256);
+    ETFileDigest::setClockForTests(clock + 3600 * second);
+    QCOMPARE(ETFileDigest::known(stamp), settled ? std::optional(ETFileDigest::Bytes{4711, sha256}) : std::nullopt);
+}
+
+// The writer's note holds while the writer holds the file, and later where the clock had
+// passed the file's modification time once the file was in place; so does a copy's, whose
+// time is its source's. A second name given since moves the change time along.
+void TestFileDigest::aWrittenNoteHoldsLaterWhereItsTimeHadPassed()
+{
+    QTemporaryDir dir;
+    const auto kernelClock = qScopeGuard([] { ETFileDigest::setClockForTests(std::nullopt); });
+    const QByteArray content(1000, 'w');
+    const QString early = dir.filePath(QStringLiteral("early.jpg"));
+    const QString late = dir.filePath(QStringLiteral("late.jpg"));
+    // Before the file's time: whatever it is, its tick has not passed.
+    ETFileDigest::setClockForTests(0);
+    QVERIFY(ETSafeFile::writeFile(early, content, nullptr, std::nullopt, true));
+    ETFileDigest::setClockForTests((QDateTime::currentSecsSinceEpoch() + 3600) * second);
+    QVERIFY(ETSafeFile::writeFile(late, content, nullptr, std::nullopt, true));
+    QVERIFY(!ETFileDigest::known(early));
+    QCOMPARE(ETFileDigest::known(late), bytesOf(content));
+    const QString linked = dir.filePath(QStringLiteral("link/late.jpg"));
+    QVERIFY(QDir().mkpath(QFileInfo(linked).absolutePath()));
+    QVERIFY(ETFileHandler().linkOrCopy(late, linked));
+    QCOMPARE(ETFileDigest::known(late), bytesOf(content));
+    // A copy's time is its source's, long past; read, an unknown file is noted where it did
+    // not change meanwhile.
+    ETSafeFile::Fault withoutLinks{dir.filePath(QStringLiteral("copy/")), -1};
+    withoutLinks.withoutHardLinks = true;
+    ETSafeFile::setFaultForTests(withoutLinks);
+    const auto faultGone = qScopeGuard([] { ETSafeFile::setFaultForTests(std::nullopt); });
+    QVERIFY(LumoTest::writeFile(early, QByteArray(1000, 'e')));
+    struct stat before {};
+    QVERIFY(::stat(QFile::encodeName(early).constData(), &before) == 0);
+    const struct timespec yesterday[2] = {{0, UTIME_OMIT}, {before.st_mtim.tv_sec - 86400, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(early).constData(), yesterday, 0) == 0);
+    const int read = ETFileDigest::filesReadForTests();
+    QCOMPARE(ETFileDigest::bytesAt(early), bytesOf(QByteArray(1000, 'e')));
+    const QString copied = dir.filePath(QStringLiteral("copy/early.jpg"));
+    QVERIFY(ETFileHandler().linkOrCopy(early, copied));
+    QCOMPARE(ETFileDigest::bytesAt(early), bytesOf(QByteArray(1000, 'e')));
+    QCOMPARE(ETFileDigest::known(copied), bytesOf(QByteArray(1000, 'e')));
+    QCOMPARE(ETFileDigest::filesReadForTests(), read + 1);
 }
 
 // The published test vectors, and bytes given in pieces of every size against the same bytes

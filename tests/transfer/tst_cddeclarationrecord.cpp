@@ -501,14 +501,16 @@ void TestCDDeclarationRecord::keepingReadsNoFileTheProgramWrote_data()
 }
 
 // The registration keeps the files of the CD folder with the bytes the program wrote into
-// them, as its writers noted them, and reads back only a file it did not write; the check
-// before a kept CD is made reads them all.
+// them, as its writers noted them, and reads back only a file it did not write (where it
+// comes long after the files' last changes, as a registration after the upload does); the
+// check before a kept CD is made reads them all.
 void TestCDDeclarationRecord::keepingReadsNoFileTheProgramWrote()
 {
     QFETCH(bool, writtenByTheProgram);
     QFETCH(bool, copiedToTheCd);
     QFETCH(bool, copiedToTheRecord);
     QFETCH(int, read);
+    const LumoTest::LaterLooks later;
     QTemporaryDir pool;
     QTemporaryDir cd;
     const QString print = pool.filePath(QStringLiteral("I.jpg"));
