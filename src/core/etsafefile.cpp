@@ -419,6 +419,7 @@ bool ETSafeFile::open(OpenMode mode)
     }
     m_target = safeFileTarget(m_path);
     m_digest.reset();
+    m_sha256.clear();
     if (m_noteBytes || ETFolderJournal::covers(m_target))
         m_digest = std::make_unique<ETSha256>();
     m_temporary.clear();
@@ -632,8 +633,10 @@ void ETSafeFile::checkBeforeCommit()
     }
     // Whole now, and never written again: a journal that notes the file takes its bytes from
     // here, and one that knew the temporary file's name only learns its file at once.
-    if (m_digest)
-        ETFileDigest::noteWritten(handle, m_digest->result());
+    if (m_digest) {
+        m_sha256 = m_digest->result();
+        ETFileDigest::noteWritten(handle, m_sha256);
+    }
     noteTemporary();
 }
 

@@ -80,6 +80,9 @@ public:
     // the bytes several times over (safewrite_bench), so no other file is noted. Set before
     // opening.
     void setNoteBytes(bool note) { m_noteBytes = note; }
+    // The SHA-256 of the bytes, where they are noted, once the file is whole (verify(),
+    // commit()); empty before and where they are not.
+    QByteArray sha256() const { return m_sha256; }
     // The caller's own reason to give up (a transfer that failed): the old file stays.
     void cancel(const QString &reason);
 
@@ -268,4 +271,5 @@ private:
     bool m_noteBytes = false;
     // The SHA-256 of the bytes written, noted with the file once it is whole.
     std::unique_ptr<ETSha256> m_digest;
+    QByteArray m_sha256;
 };
