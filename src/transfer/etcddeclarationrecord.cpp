@@ -62,35 +62,22 @@ bool cdRecordEntryExists(const QString &path)
 }
 
 // What tells a record on the disk from the one read before, a link not followed: any write
-// of the program's (a new file renamed in place) or of another hand changes it.
-struct CdRecordStamp
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-    mode_t mode = 0;
-    off_t size = 0;
-    qint64 modifiedSeconds = 0;
-    qint64 modifiedNanoseconds = 0;
-    qint64 changedSeconds = 0;
-    qint64 changedNanoseconds = 0;
-
-    bool operator==(const CdRecordStamp &other) const = default;
-};
-
-std::optional<CdRecordStamp> cdRecordStamp(const QString &path)
+// of the program's (a new file renamed in place) or of another hand changes it, as long as the
+// look was settled (ETFileDigest::settled()).
+std::optional<ETFileDigest::Stamp> cdRecordStamp(const QString &path)
 {
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
-    return CdRecordStamp{st.st_dev,        st.st_ino,         st.st_mode,         st.st_size,
-                         st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    return ETFileDigest::stampOf(st);
 }
 
 // The records read from the disk, each with the stamp of the file it was read from: a record
-// is read and parsed again only when its file changed.
+// is read and parsed again when its file changed, or may have changed unseen after the look.
 struct CdRecordOnDisk
 {
-    CdRecordStamp stamp;
+    ETFileDigest::Stamp stamp;
+    bool settled = false;
     std::optional<ETCDDeclarationRecord::Record> record;
 };
 
@@ -101,10 +88,12 @@ QHash<QString, CdRecordOnDisk> &cdRecordsOnDisk()
 }
 
 // What the last read of a record's kept files found, and the kept files as they were then:
-// while none of them changed, their bytes are what that read found.
+// while none of them changed, their bytes are what that read found, where the look at them
+// before it was settled.
 struct CdRecordKeptCheck
 {
-    QList<CdRecordStamp> stamps;
+    QList<ETFileDigest::Stamp> stamps;
+    bool settled = false;
     QList<qint64> sizes;
     QList<QByteArray> digests;
     // The first of them that is not as it was kept; empty when they are whole.
@@ -237,17 +226,18 @@ std::optional<ETCDDeclarationRecord::Record> cdRecordKnown(const QString &name)
     const auto known = cdRecordsOfTheRun().constFind(name);
     if (known != cdRecordsOfTheRun().cend())
         return *known;
-    const std::optional<CdRecordStamp> stamp = cdRecordStamp(ETCDDeclarationRecord::path(name));
+    const std::optional<ETFileDigest::Stamp> stamp = cdRecordStamp(ETCDDeclarationRecord::path(name));
     if (!stamp) {
         cdRecordsOnDisk().remove(name);
         return std::nullopt;
     }
     const auto read = cdRecordsOnDisk().constFind(name);
-    if (read != cdRecordsOnDisk().cend() && read->stamp == *stamp)
+    if (read != cdRecordsOnDisk().cend() && read->settled && read->stamp == *stamp)
         return read->record;
     // Stamped before the read: a write while it reads leaves a stamp that asks again.
+    const bool settled = ETFileDigest::settled(*stamp);
     const std::optional<ETCDDeclarationRecord::Record> record = cdRecordRead(name);
-    cdRecordsOnDisk().insert(name, CdRecordOnDisk{*stamp, record});
+    cdRecordsOnDisk().insert(name, CdRecordOnDisk{*stamp, settled, record});
     return record;
 }
 
@@ -348,21 +338,14 @@ struct CdRecordKeptFiles
     QList<QByteArray> digests;
 };
 
-// The size and bytes of a kept file: as the program noted them when it wrote the file (or
-// the copy), never read back for them. Only a file the list does not know is read: one an
-// earlier process wrote (a pool file of a run before), one whose writer notes nothing (a
-// plain copy the preparation made of a customer's picture), or one noted before too many
-// other files since.
-std::optional<ETFileDigest::Bytes> cdRecordKeptFileBytes(const QString &kept)
-{
-    if (std::optional<ETFileDigest::Bytes> known = ETFileDigest::known(kept))
-        return known;
-    return ETFileDigest::ofFile(kept);
-}
-
 // Keeps the files of the CD folder in the kept folder: hard links where both lie on one file
 // system, copies otherwise, each with its size and bytes as it lies there. Stops at the first
-// that cannot be kept, or when `stop` says so.
+// that cannot be kept, or when `stop` says so. The bytes are those the program noted when it
+// wrote the file (or the copy), never read back for them; only a file whose note does not
+// hold is read: one an earlier process wrote (a pool file of a run before), one whose writer
+// notes nothing (a plain copy the preparation made of a customer's picture), one noted before
+// too many other files since, or one noted within a tick of the file system's clock after it
+// was written.
 CdRecordKeptFiles cdRecordKeepFiles(const QString &cdFolder, const QString &kept, const std::function<bool()> &stop)
 {
     CdRecordKeptFiles result;
@@ -375,7 +358,7 @@ CdRecordKeptFiles cdRecordKeepFiles(const QString &cdFolder, const QString &kept
         std::optional<ETFileDigest::Bytes> bytes;
         result.whole = !stop() && result.names.size() < ETCDDeclarationRecord::maxFiles
             && QDir().mkpath(QFileInfo(target).absolutePath()) && ETCDFilesGenerator::putEntry(source, target)
-            && (bytes = cdRecordKeptFileBytes(target)).has_value();
+            && (bytes = ETFileDigest::bytesAt(target)).has_value();
         result.names.append(relative);
         result.sizes.append(bytes ? bytes->size : -1);
         result.digests.append(bytes ? bytes->sha256 : QByteArray());
@@ -458,10 +441,11 @@ CdRecordKeptFiles cdRecordKeep(const QString &cdFolder, const QString &name)
     return result;
 }
 
-// Reads the kept files (present and plain by their stamps) to their end: each one must be
-// readable and, where the record notes them, of its size and bytes. Nothing when the
-// customer gave the reading up.
-std::optional<bool> cdRecordKeptBytes(const ETCDDeclarationRecord::Record &record, const QList<CdRecordStamp> &stamps)
+// Reads the kept files (present and plain by their stamps, `settled` where every one was) to
+// their end: each one must be readable and, where the record notes them, of its size and
+// bytes. Nothing when the customer gave the reading up.
+std::optional<bool> cdRecordKeptBytes(const ETCDDeclarationRecord::Record &record,
+                                      const QList<ETFileDigest::Stamp> &stamps, bool settled)
 {
     const auto told = [&record](const QString &damaged) {
         if (!damaged.isEmpty())
@@ -470,7 +454,7 @@ std::optional<bool> cdRecordKeptBytes(const ETCDDeclarationRecord::Record &recor
         return damaged.isEmpty();
     };
     const auto known = cdRecordKeptChecks().constFind(record.name);
-    if (known != cdRecordKeptChecks().cend() && known->stamps == stamps && known->sizes == record.fileSizes
+    if (known != cdRecordKeptChecks().cend() && known->settled && known->stamps == stamps && known->sizes == record.fileSizes
         && known->digests == record.fileDigests)
         return told(known->damaged);
     struct Reading
@@ -506,7 +490,8 @@ std::optional<bool> cdRecordKeptBytes(const ETCDDeclarationRecord::Record &recor
         return std::nullopt;
     }
     const QString damaged = reading->damaged >= 0 ? record.files.value(reading->damaged) : QString();
-    cdRecordKeptChecks().insert(record.name, CdRecordKeptCheck{stamps, record.fileSizes, record.fileDigests, damaged});
+    cdRecordKeptChecks().insert(record.name,
+                                CdRecordKeptCheck{stamps, settled, record.fileSizes, record.fileDigests, damaged});
     return told(damaged);
 }
 
@@ -628,25 +613,27 @@ ETCDDeclarationRecord::KeptCd ETCDDeclarationRecord::keptCd(const Record &record
         || !ETCDFilesGeneratorManyOrderTxt::isAcceptableFolderName(record.folderName))
         return KeptCd::None;
     const QString kept = keptFolder(record.name);
-    QList<CdRecordStamp> stamps;
+    QList<ETFileDigest::Stamp> stamps;
+    bool settled = true;
     for (qsizetype i = 0; i < record.files.size(); ++i) {
         const QString &relative = record.files.at(i);
         const qint64 noted = record.fileSizes.value(i, -1);
         // Only what the program kept there itself: a name the record gives, a plain file reached
         // through real folders, as large as it was kept.
-        const std::optional<CdRecordStamp> stamp =
+        const std::optional<ETFileDigest::Stamp> stamp =
             cdRecordIsInside(relative) && ETRegularFile::placement(kept, relative) == ETRegularFile::PlainFile
-            ? cdRecordStamp(kept + QLatin1Char('/') + relative)
+            ? ETFileDigest::stampAt(kept + QLatin1Char('/') + relative)
             : std::nullopt;
-        if (!stamp || !S_ISREG(stamp->mode) || (noted >= 0 && stamp->size != noted)) {
+        if (!stamp || (noted >= 0 && stamp->size != noted)) {
             qWarning().noquote() << "ETCDDeclarationRecord: the kept file" << logName(relative) << "of" << record.name
                                  << "is missing, a link or no file, or not of the size it was kept with";
             return KeptCd::Damaged;
         }
         stamps.append(*stamp);
+        settled = settled && ETFileDigest::settled(*stamp);
     }
     // Then their bytes, as they were kept.
-    const std::optional<bool> whole = cdRecordKeptBytes(record, stamps);
+    const std::optional<bool> whole = cdRecordKeptBytes(record, stamps, settled);
     if (!whole)
         return KeptCd::Unchecked;
     return *whole ? KeptCd::Whole : KeptCd::Damaged;
