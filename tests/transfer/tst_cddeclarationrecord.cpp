@@ -1,6 +1,7 @@
 #include "lumotest.h"
 #include "lumotestutil.h"
 #include "filetreeutil.h"
+#include "smallext4.h"
 #include "unprivilegedcase.h"
 
 #include "core/etfiledigest.h"
@@ -19,7 +20,11 @@
 #include <QTemporaryDir>
 #include <QMessageBox>
 
+#include <memory>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +84,7 @@ private slots:
     void recordStillMakesItsCdAsFarAsItNotes_data();
     void recordStillMakesItsCdAsFarAsItNotes();
     void recordChangedOnTheDiskIsReadAgain();
+    void keptFileWrittenAgainInItsSecondIsReadAgain();
     void keepingReadsNoFileTheProgramWrote_data();
     void keepingReadsNoFileTheProgramWrote();
 };
@@ -482,6 +488,48 @@ void TestCDDeclarationRecord::recordChangedOnTheDiskIsReadAgain()
              ETCDDeclarationRecord::State::Registered);
     QVERIFY(QFile::remove(path));
     QVERIFY(ETCDDeclarationRecord::records(cdRecordKeyAccount).isEmpty());
+}
+
+// A kept file written again with other bytes of its size within the same second as the check
+// before its CD looked at it, on a file system that keeps whole seconds, shows the stamp the
+// check saw: the check does not stand for it, and the next reads it again.
+void TestCDDeclarationRecord::keptFileWrittenAgainInItsSecondIsReadAgain()
+{
+    const QString records = ETCDDeclarationRecord::directory();
+    auto disk = std::make_unique<LumoTest::SmallExt4>(records);
+    const auto imageGone = qScopeGuard([&disk, &records] {
+        disk.reset();
+        QFile::remove(records + QStringLiteral(".img"));
+    });
+    if (!disk->ready())
+        QSKIP(LumoTest::SmallExt4::unavailable);
+    // Tried anew where a second turned between the check and the other write.
+    for (int attempt = 0;; ++attempt) {
+        QVERIFY2(attempt < 50, "every other write came in another second");
+        QTemporaryDir cd;
+        const QString name = cdRecordRegistered(cd);
+        QVERIFY(!name.isEmpty());
+        const std::optional<ETCDDeclarationRecord::Record> record = ETCDDeclarationRecord::record(name);
+        QVERIFY(record);
+        QVERIFY(ETCDDeclarationRecord::canMakeCd(*record));
+        const QByteArray kept = QFile::encodeName(ETCDDeclarationRecord::keptFolder(name) + QStringLiteral("/I.jpg"));
+        struct stat checked {};
+        struct stat again {};
+        QVERIFY(::lstat(kept.constData(), &checked) == 0);
+        const int handle = ::open(kept.constData(), O_WRONLY | O_CLOEXEC);
+        QVERIFY(handle >= 0);
+        const bool written = ::pwrite(handle, "PRINT", 5, 0) == 5;
+        ::close(handle);
+        QVERIFY(written && ::lstat(kept.constData(), &again) == 0);
+        if (again.st_size == checked.st_size && again.st_mtim.tv_sec == checked.st_mtim.tv_sec
+            && again.st_ctim.tv_sec == checked.st_ctim.tv_sec) {
+            QCOMPARE(again.st_mtim.tv_nsec + again.st_ctim.tv_nsec, 0);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be read or does not hold")));
+            QCOMPARE(ETCDDeclarationRecord::keptCd(*record), ETCDDeclarationRecord::KeptCd::Damaged);
+            break;
+        }
+        ETCDDeclarationRecord::remove(name);
+    }
 }
 
 void TestCDDeclarationRecord::keepingReadsNoFileTheProgramWrote_data()
