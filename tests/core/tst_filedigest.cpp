@@ -8,11 +8,9 @@
 #include "platform/digest/etsha256.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -43,7 +41,6 @@ private slots:
     void writtenBytesAreKnownWithoutARead();
     void aLookWithinATickHoldsNotLater_data();
     void aLookWithinATickHoldsNotLater();
-    void aWrittenNoteHoldsLaterWhereItsTimeHadPassed();
     void theOldestNoteGivesWay();
     void digestOfBytesInPieces_data();
     void digestOfBytesInPieces();
@@ -51,9 +48,15 @@ private slots:
 
 void TestFileDigest::writtenBytesAreKnownWithoutARead()
 {
-    const LumoTest::LaterLooks later;
     QTemporaryDir dir;
     const QByteArray content(200000, 'p');
+    // Put in place before the clock had passed its time, a file's note holds no longer: a
+    // write right after could have kept its stamp.
+    const QString early = dir.filePath(QStringLiteral("early.jpg"));
+    ETFileDigest::setClockForTests(0);
+    QVERIFY(ETSafeFile::writeFile(early, content, nullptr, std::nullopt, true));
+    const LumoTest::LaterLooks later;
+    QVERIFY(!ETFileDigest::known(early));
     const QString written = dir.filePath(QStringLiteral("I.jpg"));
     const int read = ETFileDigest::filesReadForTests();
     QVERIFY(ETSafeFile::writeFile(written, content, nullptr, std::nullopt, true));
@@ -95,6 +98,11 @@ void TestFileDigest::writtenBytesAreKnownWithoutARead()
     // Read, it is read.
     QCOMPARE(ETFileDigest::ofFile(copied), bytesOf(content + "x"));
     QCOMPARE(ETFileDigest::filesReadForTests(), read + 1);
+    // Read for a proof, a file whose note does not hold is noted as it was read: the next
+    // proof takes its bytes from there.
+    QCOMPARE(ETFileDigest::bytesAt(early), bytesOf(content));
+    QCOMPARE(ETFileDigest::bytesAt(early), bytesOf(content));
+    QCOMPARE(ETFileDigest::filesReadForTests(), read + 2);
 }
 
 void TestFileDigest::theOldestNoteGivesWay()
@@ -165,47 +173,6 @@ void TestFileDigest::aLookWithinATickHoldsNotLater()
     ETFileDigest::noteBytes(stamp, sha256);
     ETFileDigest::setClockForTests(clock + 3600 * second);
     QCOMPARE(ETFileDigest::known(stamp), settled ? std::optional(ETFileDigest::Bytes{4711, sha256}) : std::nullopt);
-}
-
-// The writer's note holds while the writer holds the file, and later where the clock had
-// passed the file's modification time once the file was in place; so does a copy's, whose
-// time is its source's. A second name given since moves the change time along.
-void TestFileDigest::aWrittenNoteHoldsLaterWhereItsTimeHadPassed()
-{
-    QTemporaryDir dir;
-    const auto kernelClock = qScopeGuard([] { ETFileDigest::setClockForTests(std::nullopt); });
-    const QByteArray content(1000, 'w');
-    const QString early = dir.filePath(QStringLiteral("early.jpg"));
-    const QString late = dir.filePath(QStringLiteral("late.jpg"));
-    // Before the file's time: whatever it is, its tick has not passed.
-    ETFileDigest::setClockForTests(0);
-    QVERIFY(ETSafeFile::writeFile(early, content, nullptr, std::nullopt, true));
-    ETFileDigest::setClockForTests((QDateTime::currentSecsSinceEpoch() + 3600) * second);
-    QVERIFY(ETSafeFile::writeFile(late, content, nullptr, std::nullopt, true));
-    QVERIFY(!ETFileDigest::known(early));
-    QCOMPARE(ETFileDigest::known(late), bytesOf(content));
-    const QString linked = dir.filePath(QStringLiteral("link/late.jpg"));
-    QVERIFY(QDir().mkpath(QFileInfo(linked).absolutePath()));
-    QVERIFY(ETFileHandler().linkOrCopy(late, linked));
-    QCOMPARE(ETFileDigest::known(late), bytesOf(content));
-    // A copy's time is its source's, long past; read, an unknown file is noted where it did
-    // not change meanwhile.
-    ETSafeFile::Fault withoutLinks{dir.filePath(QStringLiteral("copy/")), -1};
-    withoutLinks.withoutHardLinks = true;
-    ETSafeFile::setFaultForTests(withoutLinks);
-    const auto faultGone = qScopeGuard([] { ETSafeFile::setFaultForTests(std::nullopt); });
-    QVERIFY(LumoTest::writeFile(early, QByteArray(1000, 'e')));
-    struct stat before {};
-    QVERIFY(::stat(QFile::encodeName(early).constData(), &before) == 0);
-    const struct timespec yesterday[2] = {{0, UTIME_OMIT}, {before.st_mtim.tv_sec - 86400, 0}};
-    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(early).constData(), yesterday, 0) == 0);
-    const int read = ETFileDigest::filesReadForTests();
-    QCOMPARE(ETFileDigest::bytesAt(early), bytesOf(QByteArray(1000, 'e')));
-    const QString copied = dir.filePath(QStringLiteral("copy/early.jpg"));
-    QVERIFY(ETFileHandler().linkOrCopy(early, copied));
-    QCOMPARE(ETFileDigest::bytesAt(early), bytesOf(QByteArray(1000, 'e')));
-    QCOMPARE(ETFileDigest::known(copied), bytesOf(QByteArray(1000, 'e')));
-    QCOMPARE(ETFileDigest::filesReadForTests(), read + 1);
 }
 
 // The published test vectors, and bytes given in pieces of every size against the same bytes
