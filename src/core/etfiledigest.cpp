@@ -262,12 +262,9 @@ ETFileDigest::NameChange::NameChange(const QByteArray &path, bool follow)
         if (!fileDigestNoteOf(notes, m_before))
             return;
     }
-    // Held open, the file can be looked at once the change took the name away.
+    // Held open, the file can be looked at once the change took the name away; another file
+    // that took the name meanwhile shows another inode then.
     m_handle = ::open(path.constData(), O_PATH | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
-    if (m_handle >= 0 && (::fstat(m_handle, &found) != 0 || stampOf(found) != m_before)) {
-        ::close(m_handle);
-        m_handle = -1;
-    }
 }
 
 ETFileDigest::NameChange::~NameChange()
