@@ -5,7 +5,8 @@
 // ratios, the save's against its goal: a save over the project (written whole, synced, the
 // old file kept as the backup) takes at most 0.7 times the bare serialisation, else a FAIL
 // line and exit status 4. The save's ratio round by round shows how much a busy disk
-// spreads it.
+// spreads it, and the files the saves over it read for their bytes how often a save's note of
+// its file did not hold for the next one (taken within a tick of the file system's clock).
 //
 //   cmake --build build --target projectfile_bench && build/bench/projectfile_bench [rounds]   (9 by default, at least 2)
 
@@ -13,6 +14,7 @@
 #include "benchsetup.h"
 #include "catalog/etproductregistry.h"
 #include "catalog/etproducttypeconfigfotobook.h"
+#include "core/etfiledigest.h"
 #include "core/etplatformindependent.h"
 #include "document/etphotofundummy.h"
 #include "document/etphotofunimage.h"
@@ -130,7 +132,9 @@ int main(int argc, char **argv)
     double serialise = 1e300;
     BenchSpread saveRatios;
     qint64 bytes = 0;
+    int readBySaves = 0;
     for (int round = 0; round < rounds; ++round) {
+        const int readBefore = ETFileDigest::filesReadForTests();
         QElapsedTimer timer;
         timer.start();
         const QString imageFolder = QStringLiteral("Reise_qpb-Dateien");
@@ -139,6 +143,8 @@ int main(int argc, char **argv)
             return 1;
         }
         const double saveMs = elapsedMs(timer);
+        if (round > 0)
+            readBySaves += ETFileDigest::filesReadForTests() - readBefore;
 
         auto loaded = std::make_unique<ETPhotoFunModelFotoBook>();
         timer.restart();
@@ -175,6 +181,7 @@ int main(int argc, char **argv)
     std::printf("QDomDocument::setContent       %9.2f ms   ratio %.1f\n", parse, load / parse);
     std::printf("save/toByteArray round by round: median %.2f, min %.2f, max %.2f\n", saveRatios.median(),
                 saveRatios.min(), saveRatios.max());
+    std::printf("files read for their bytes by the %d saves over it: %d\n", rounds - 1, readBySaves);
     return benchRatioWithinGoal("save against QDomDocument::toByteArray", save / serialise, SaveGoalRatio)
         ? 0
         : benchGoalMissedExitCode;

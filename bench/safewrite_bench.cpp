@@ -2,10 +2,12 @@
 // file takes later instead of reading it back) against the same writer without: 40 files of
 // 6 MB, as the pool pictures of a print order, written and synced into a fresh folder, in
 // turns round by round. Prints the best time of each, the cost of the note per megabyte and
-// the ratio.
+// the ratio, and how many of the noted files a later proof takes from their notes (the others
+// it reads: noted within a tick of the file system's clock after their last write).
 //
 //   safewrite_bench [rounds]   (5 by default)
 
+#include "core/etfiledigest.h"
 #include "core/etsafefile.h"
 
 #include <QCoreApplication>
@@ -22,7 +24,8 @@ constexpr int kFiles = 40;
 constexpr qint64 kFileBytes = 6 * 1024 * 1024;
 
 // Seconds to write every file into a fresh folder; negative when one could not be written.
-double writeAll(const QByteArray &bytes, bool noted)
+// `known` counts the files whose bytes are known afterwards without a read.
+double writeAll(const QByteArray &bytes, bool noted, int *known)
 {
     QTemporaryDir folder;
     QElapsedTimer clock;
@@ -33,7 +36,10 @@ double writeAll(const QByteArray &bytes, bool noted)
         if (!file.open() || file.write(bytes) != bytes.size() || !file.commit())
             return -1;
     }
-    return clock.nsecsElapsed() / 1e9;
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    for (int i = 0; i < kFiles; ++i)
+        *known += ETFileDigest::known(folder.filePath(QStringLiteral("I_%1.jpg").arg(i))) ? 1 : 0;
+    return seconds;
 }
 
 } // namespace
@@ -47,9 +53,11 @@ int main(int argc, char **argv)
     QRandomGenerator(4711).fillRange(reinterpret_cast<quint32 *>(bytes.data()), kFileBytes / sizeof(quint32));
     double withNote = 1e30;
     double without = 1e30;
+    int known = 0;
+    int unnoted = 0;
     for (int round = 0; round < rounds; ++round) {
-        const double noted = writeAll(bytes, true);
-        const double plain = writeAll(bytes, false);
+        const double noted = writeAll(bytes, true, &known);
+        const double plain = writeAll(bytes, false, &unnoted);
         if (noted < 0 || plain < 0) {
             std::fprintf(stderr, "cannot write the files\n");
             return 1;
@@ -63,5 +71,6 @@ int main(int argc, char **argv)
                 kFileBytes / (1024 * 1024), withNote * 1e3, without * 1e3, rounds);
     std::printf("the note costs %.2f ms a megabyte; ratio %.2f\n", (withNote - without) * 1e3 / megabytes,
                 withNote / without);
+    std::printf("noted files known afterwards without a read: %d of %d\n", known, kFiles * rounds);
     return 0;
 }

@@ -11,24 +11,34 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr qsizetype kFileDigestLength = 32;
+constexpr qint64 kFileDigestSecond = 1000000000;
 
-// A file as a stat of it tells it, with its bytes' SHA-256: 64 bytes a note.
+// A file as a stat of it tells it, with its bytes' SHA-256: 80 bytes a note.
 struct FileDigestNote
 {
     quint64 device = 0;
     quint64 inode = 0;
     qint64 modified = 0;
+    qint64 changed = 0;
     qint64 size = -1;
     std::array<char, kFileDigestLength> sha256{};
+    // Noted by the file's writer, which has not put it in place yet: it holds until then.
+    bool written = false;
+    // Taken once the file system's clock had moved past the file's times: it holds later.
+    bool settled = false;
+
+    ETFileDigest::Stamp stamp() const { return {device, inode, modified, changed, size}; }
 };
 
 using FileDigestInode = std::pair<quint64, quint64>;
@@ -50,20 +60,77 @@ FileDigestNotes &fileDigestNotes()
     return notes;
 }
 
+// The note of the file of the stamp, while it still shows the stamp; the mutex is held.
+FileDigestNote *fileDigestNoteOf(FileDigestNotes &notes, const ETFileDigest::Stamp &stamp)
+{
+    const auto place = notes.places.constFind(FileDigestInode(stamp.device, stamp.inode));
+    if (place == notes.places.cend())
+        return nullptr;
+    FileDigestNote &note = notes.ring[size_t(*place)];
+    return note.stamp() == stamp ? &note : nullptr;
+}
+
+// A test's clock; none stands for no test's.
+constexpr qint64 kFileDigestKernelClock = std::numeric_limits<qint64>::min();
+std::atomic<qint64> fileDigestTestClock{kFileDigestKernelClock};
+
+// The time the kernel gives a file changed now, before the file system cuts it.
+qint64 fileDigestCoarseNow()
+{
+    if (const qint64 test = fileDigestTestClock.load(); test != kFileDigestKernelClock)
+        return test;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return qint64(now.tv_sec) * kFileDigestSecond + now.tv_nsec;
+}
+
+// What the file system keeps of a time, as a time it gave shows it: the largest power of ten
+// of nanoseconds the fraction is a whole number of, up to a tenth of a second; of a time of
+// whole seconds, two (a FAT keeps even seconds). The tick of a file system that keeps
+// nanoseconds is the coarse clock's own, which is what the clock tells.
+qint64 fileDigestGranularity(qint64 time)
+{
+    const qint64 fraction = ((time % kFileDigestSecond) + kFileDigestSecond) % kFileDigestSecond;
+    if (fraction == 0)
+        return 2 * kFileDigestSecond;
+    qint64 granularity = 1;
+    while (granularity < kFileDigestSecond / 10 && fraction % (granularity * 10) == 0)
+        granularity *= 10;
+    return granularity;
+}
+
+// Whether a file changed at `now` gets a later time than `time`, cut as the file system cuts it.
+bool fileDigestPast(qint64 time, qint64 now)
+{
+    const qint64 granularity = fileDigestGranularity(time);
+    const qint64 cut = now / granularity * granularity - (now % granularity < 0 ? granularity : 0);
+    return cut > time;
+}
+
 std::atomic_int fileDigestFilesRead{0};
+
+// The plain file at the path, its last name not followed, open for reading, as `found` tells
+// it; -1 for anything else.
+int fileDigestOpenPlain(const QString &path, struct stat *found)
+{
+    // Not blocking on the open: a FIFO in the file's place is refused by its type below.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor >= 0 && (::fstat(descriptor, found) != 0 || !S_ISREG(found->st_mode))) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
 
 } // namespace
 
 std::optional<ETFileDigest::Bytes> ETFileDigest::ofFile(const QString &path)
 {
-    // Not blocking on the open: a FIFO in the file's place is refused by its type below.
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat found {};
+    const int descriptor = fileDigestOpenPlain(path, &found);
     if (descriptor < 0)
         return std::nullopt;
-    struct stat found {};
-    std::optional<Bytes> bytes;
-    if (::fstat(descriptor, &found) == 0 && S_ISREG(found.st_mode))
-        bytes = ofDescriptor(descriptor);
+    const std::optional<Bytes> bytes = ofDescriptor(descriptor);
     ::close(descriptor);
     return bytes;
 }
@@ -91,14 +158,31 @@ std::optional<ETFileDigest::Bytes> ETFileDigest::ofDescriptor(int descriptor)
 ETFileDigest::Stamp ETFileDigest::stampOf(const struct stat &found)
 {
     return {quint64(found.st_dev), quint64(found.st_ino),
-            qint64(found.st_mtim.tv_sec) * 1000000000 + found.st_mtim.tv_nsec, qint64(found.st_size)};
+            qint64(found.st_mtim.tv_sec) * kFileDigestSecond + found.st_mtim.tv_nsec,
+            qint64(found.st_ctim.tv_sec) * kFileDigestSecond + found.st_ctim.tv_nsec, qint64(found.st_size)};
 }
 
-void ETFileDigest::noteBytes(const Stamp &stamp, const QByteArray &sha256)
+std::optional<ETFileDigest::Stamp> ETFileDigest::stampAt(const QString &path)
+{
+    struct stat found {};
+    if (::lstat(QFile::encodeName(path).constData(), &found) != 0 || !S_ISREG(found.st_mode))
+        return std::nullopt;
+    return stampOf(found);
+}
+
+bool ETFileDigest::settled(const Stamp &stamp)
+{
+    const qint64 now = fileDigestCoarseNow();
+    return fileDigestPast(stamp.modified, now) && fileDigestPast(stamp.changed, now);
+}
+
+namespace {
+
+void fileDigestNote(const ETFileDigest::Stamp &stamp, const QByteArray &sha256, bool written, bool settled)
 {
     if (stamp.size < 0 || sha256.size() != kFileDigestLength)
         return;
-    FileDigestNote note{stamp.device, stamp.inode, stamp.modified, stamp.size, {}};
+    FileDigestNote note{stamp.device, stamp.inode, stamp.modified, stamp.changed, stamp.size, {}, written, settled};
     std::memcpy(note.sha256.data(), sha256.constData(), kFileDigestLength);
     const FileDigestInode inode(note.device, note.inode);
     FileDigestNotes &notes = fileDigestNotes();
@@ -115,38 +199,137 @@ void ETFileDigest::noteBytes(const Stamp &stamp, const QByteArray &sha256)
         notes.ring[size_t(place)] = note;
     }
     notes.places.insert(inode, place);
-    notes.next = (place + 1) % mostKnownFiles;
+    notes.next = (place + 1) % ETFileDigest::mostKnownFiles;
+}
+
+} // namespace
+
+void ETFileDigest::noteBytes(const Stamp &stamp, const QByteArray &sha256)
+{
+    fileDigestNote(stamp, sha256, false, settled(stamp));
 }
 
 void ETFileDigest::noteWritten(int handle, const QByteArray &sha256)
 {
     struct stat found {};
     if (::fstat(handle, &found) == 0 && S_ISREG(found.st_mode))
-        noteBytes(stampOf(found), sha256);
+        fileDigestNote(stampOf(found), sha256, true, false);
 }
 
 std::optional<ETFileDigest::Bytes> ETFileDigest::known(const Stamp &stamp)
 {
     FileDigestNotes &notes = fileDigestNotes();
     QMutexLocker lock(&notes.mutex);
-    const auto place = notes.places.constFind(FileDigestInode(stamp.device, stamp.inode));
-    if (place == notes.places.cend())
+    const FileDigestNote *note = fileDigestNoteOf(notes, stamp);
+    if (!note || !(note->written || note->settled))
         return std::nullopt;
-    const FileDigestNote &note = notes.ring[size_t(*place)];
-    if (note.modified != stamp.modified || note.size != stamp.size)
-        return std::nullopt;
-    return Bytes{note.size, QByteArray(note.sha256.data(), kFileDigestLength)};
+    return Bytes{note->size, QByteArray(note->sha256.data(), kFileDigestLength)};
 }
 
 std::optional<ETFileDigest::Bytes> ETFileDigest::known(const QString &path)
 {
-    struct stat found {};
-    if (::lstat(QFile::encodeName(path).constData(), &found) != 0 || !S_ISREG(found.st_mode))
+    const std::optional<Stamp> stamp = stampAt(path);
+    return stamp ? known(*stamp) : std::nullopt;
+}
+
+std::optional<ETFileDigest::Bytes> ETFileDigest::bytesAt(const QString &path)
+{
+    if (std::optional<Bytes> noted = known(path))
+        return noted;
+    struct stat before {};
+    const int descriptor = fileDigestOpenPlain(path, &before);
+    if (descriptor < 0)
         return std::nullopt;
-    return known(stampOf(found));
+    const std::optional<Bytes> bytes = ofDescriptor(descriptor);
+    const Stamp stamp = stampOf(before);
+    struct stat after {};
+    if (bytes && bytes->size == stamp.size && ::fstat(descriptor, &after) == 0 && stampOf(after) == stamp)
+        noteBytes(stamp, bytes->sha256);
+    ::close(descriptor);
+    return bytes;
+}
+
+ETFileDigest::NameChange::NameChange(const QByteArray &path, bool follow)
+{
+    struct stat found {};
+    const int looked = follow ? ::stat(path.constData(), &found) : ::lstat(path.constData(), &found);
+    if (looked != 0 || !S_ISREG(found.st_mode))
+        return;
+    m_before = stampOf(found);
+    {
+        FileDigestNotes &notes = fileDigestNotes();
+        QMutexLocker lock(&notes.mutex);
+        if (!fileDigestNoteOf(notes, m_before))
+            return;
+    }
+    // Held open, the file can be looked at once the change took the name away; another file
+    // that took the name meanwhile shows another inode then.
+    m_handle = ::open(path.constData(), O_PATH | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+}
+
+ETFileDigest::NameChange::~NameChange()
+{
+    if (m_handle < 0)
+        return;
+    // The caller tells why its change failed by errno.
+    const int error = errno;
+    struct stat found {};
+    const bool looked = ::fstat(m_handle, &found) == 0;
+    ::close(m_handle);
+    errno = error;
+    if (!looked)
+        return;
+    const Stamp after = stampOf(found);
+    // Only the change time may have moved; the bytes' time and size are as they were.
+    if (after.device != m_before.device || after.inode != m_before.inode || after.modified != m_before.modified
+        || after.size != m_before.size)
+        return;
+    FileDigestNotes &notes = fileDigestNotes();
+    QMutexLocker lock(&notes.mutex);
+    FileDigestNote *note = fileDigestNoteOf(notes, m_before);
+    if (!note)
+        return;
+    note->changed = after.changed;
+}
+
+namespace {
+
+void fileDigestInPlace(const struct stat &found)
+{
+    if (!S_ISREG(found.st_mode))
+        return;
+    FileDigestNotes &notes = fileDigestNotes();
+    QMutexLocker lock(&notes.mutex);
+    FileDigestNote *note = fileDigestNoteOf(notes, ETFileDigest::stampOf(found));
+    if (!note || !note->written)
+        return;
+    // Held on only where no later write could keep the modification time any more.
+    note->written = false;
+    note->settled = fileDigestPast(note->modified, fileDigestCoarseNow());
+}
+
+} // namespace
+
+void ETFileDigest::noteInPlace(int handle)
+{
+    struct stat found {};
+    if (::fstat(handle, &found) == 0)
+        fileDigestInPlace(found);
+}
+
+void ETFileDigest::noteInPlace(const QString &path)
+{
+    struct stat found {};
+    if (::lstat(QFile::encodeName(path).constData(), &found) == 0)
+        fileDigestInPlace(found);
 }
 
 int ETFileDigest::filesReadForTests()
 {
     return fileDigestFilesRead.load();
+}
+
+void ETFileDigest::setClockForTests(std::optional<qint64> nanoseconds)
+{
+    fileDigestTestClock = nanoseconds.value_or(kFileDigestKernelClock);
 }

@@ -283,6 +283,9 @@ bool ETFileHandler::copy(const QFileInfo &source, const QFileInfo &target, ETWri
     // The system's error of the refused file tells a folder the user may not write into.
     if (!out.open())
         return writeFailed(errno);
+    // Qt gives the file its name only once asked for it, a change of the file that would come
+    // after its note.
+    const QByteArray copy = QFile::encodeName(out.fileName());
     // Straight to the file, past Qt's buffer: the error of the write that failed tells a full
     // disk, which the room the file system shows afterwards need not.
     QByteArray block(kFileCopyBlock, Qt::Uninitialized);
@@ -327,10 +330,13 @@ bool ETFileHandler::copy(const QFileInfo &source, const QFileInfo &target, ETWri
     if (commit && !commit())
         return false;
     // rename(2) replaces an existing target in one step.
-    if (std::rename(QFile::encodeName(out.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0)
+    const bool renamed = [&copy, &target] {
+        const ETFileDigest::NameChange change(copy);
+        return std::rename(copy.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) == 0;
+    }();
+    if (!renamed)
         return writeFailed(errno);
+    ETFileDigest::noteInPlace(target.absoluteFilePath());
     out.setAutoRemove(false);
     return true;
 }

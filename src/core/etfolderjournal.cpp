@@ -683,7 +683,7 @@ bool ETFolderJournal::proveByBytes(Entry &entry, int handle)
         if (!contentOf(handle, entry.path, file, &size, &digest))
             return false;
         const FileId after = handle >= 0 ? fileOf(handle) : fileAt(entry.path);
-        if (after.is(file) && after.size == size)
+        if (after.stamp() == file.stamp() && after.size == size)
             ETFileDigest::noteBytes(after.stamp(), digest);
     }
     entry.proof.withBytes = true;
@@ -851,6 +851,7 @@ bool ETFolderJournal::clearHold(const QString &path, const QHash<QString, FileId
                 continue;
             }
             ETSafeFile::killPointForTests(inside);
+            const ETFileDigest::NameChange change(full);
             if (::unlink(full.constData()) != 0 && errno != ENOENT) {
                 cleared = false;
                 folderJournalTellNotRemoved(inside, errno, journalStays);
@@ -1180,7 +1181,8 @@ bool ETFolderJournal::contentOf(int handle, const QString &path, const FileId &f
 
 ETFolderJournal::FileId ETFolderJournal::fileOfStat(const struct stat &found)
 {
-    return {quint64(found.st_dev), quint64(found.st_ino), folderJournalModified(found), true, qint64(found.st_size)};
+    return {quint64(found.st_dev), quint64(found.st_ino), folderJournalModified(found), true, qint64(found.st_size),
+            ETFileDigest::stampOf(found).changed};
 }
 
 ETFolderJournal::FileId ETFolderJournal::fileAt(const QString &path)

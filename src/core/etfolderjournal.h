@@ -44,14 +44,15 @@
 // the file's size and bytes as written are noted too and must still be there, and where the
 // second name has gone since, they prove the file with its inode and time. The bytes of a
 // file the program writes are noted as its writer wrote them (ETFileDigest::noteWritten()),
-// never read back for the note; only an earlier file the process did not write, kept aside,
-// is read for it, once. Where the file system gives no second names (FAT), shows a second
-// name with another inode than its file's (a FUSE share that numbers each name on its own) or
-// keeps no modes, the size and bytes are the proof. A name it cannot tell so stays, and the
-// log names it once, in words the customer can act on, with what becomes of it when the run
-// after the follow-up writes its files anew; so does anything in the hold folder but the
-// second names the journal noted, and a spare that is a second name of the file in place but
-// no longer holds the bytes noted of it (written into through either name). A follow-up
+// never read back for the note; only an earlier file kept aside whose note does not hold (the
+// process did not write it, or noted it within a tick of the file system's clock of its last
+// change) is read for it, once. Where the file system gives no second names (FAT), shows a
+// second name with another inode than its file's (a FUSE share that numbers each name on its
+// own) or keeps no modes, the size and bytes are the proof. A name it cannot tell so stays,
+// and the log names it once, in words the customer can act on, with what becomes of it when
+// the run after the follow-up writes its files anew; so does anything in the hold folder but
+// the second names the journal noted, and a spare that is a second name of the file in place
+// but no longer holds the bytes noted of it (written into through either name). A follow-up
 // always ends with the journal gone, save where a name or the journal itself cannot be
 // changed at all now (a folder made read-only, a disk that fails): a journal kept for a file
 // it cannot prove would refuse every later run in the folder.
@@ -140,8 +141,10 @@ private:
         quint64 inode = 0;
         qint64 modified = 0;
         bool known = false;
-        // The size the look found; not part of what a journal keeps of the file.
+        // The size and change time the look found; not part of what a journal keeps of the
+        // file.
         qint64 size = -1;
+        qint64 changed = 0;
 
         // Both known, the same inode and not written since: the run never writes a file
         // again once it is noted.
@@ -153,7 +156,7 @@ private:
         // What a note of its bytes holds to (ETFileDigest); none where it was not looked at.
         ETFileDigest::Stamp stamp() const
         {
-            return known ? ETFileDigest::Stamp{device, inode, modified, size} : ETFileDigest::Stamp();
+            return known ? ETFileDigest::Stamp{device, inode, modified, changed, size} : ETFileDigest::Stamp();
         }
     };
 

@@ -128,8 +128,10 @@ int safeFileLinkAt(const QByteArray &from, const QByteArray &to, int flags)
 {
     safeFileStep(to);
     int error = safeFileNameFault(to, true);
-    if (error == 0 && !safeFileLinkCopies(to))
+    if (error == 0 && !safeFileLinkCopies(to)) {
+        const ETFileDigest::NameChange change(from, (flags & AT_SYMLINK_FOLLOW) != 0);
         return ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags);
+    }
     if (error == 0)
         error = safeFileLinkAsCopy(from, to, flags);
     errno = error;
@@ -143,6 +145,9 @@ int safeFileRename(const QByteArray &from, const QByteArray &to)
         errno = error;
         return -1;
     }
+    // The file replaced loses a name too.
+    const ETFileDigest::NameChange moved(from);
+    const ETFileDigest::NameChange replaced(to);
     return ::rename(from.constData(), to.constData());
 }
 
@@ -477,6 +482,7 @@ bool ETSafeFile::open(OpenMode mode)
     }
     m_target = safeFileTarget(m_path);
     m_digest.reset();
+    m_sha256.clear();
     if (m_noteBytes || ETFolderJournal::covers(m_target))
         m_digest = std::make_unique<ETSha256>();
     m_temporary.clear();
@@ -690,8 +696,10 @@ void ETSafeFile::checkBeforeCommit()
     }
     // Whole now, and never written again: a journal that notes the file takes its bytes from
     // here, and one that knew the temporary file's name only learns its file at once.
-    if (m_digest)
-        ETFileDigest::noteWritten(handle, m_digest->result());
+    if (m_digest) {
+        m_sha256 = m_digest->result();
+        ETFileDigest::noteWritten(handle, m_sha256);
+    }
     noteTemporary();
 }
 
@@ -716,6 +724,7 @@ bool ETSafeFile::putInPlace()
         return false;
     }
     m_temporary.clear();
+    ETFileDigest::noteInPlace(handle);
     m_file.close();
     // The file is in place: a folder that cannot be synced fails the run of a journal that
     // noted the file, which then takes it back with the rest; else the log says it.
@@ -802,6 +811,7 @@ bool ETSafeFile::takePlace()
         return false;
     }
     m_temporary.clear();
+    ETFileDigest::noteInPlace(m_file.handle());
     QIODevice::close();
     m_file.close();
     return true;
@@ -1002,6 +1012,7 @@ int safeFileAddName(const QByteArray &from, const QString &name, int flags)
     }
     if (safeFileLinkCopies(to))
         return safeFileLinkAsCopy(from, to, flags);
+    const ETFileDigest::NameChange change(from, (flags & AT_SYMLINK_FOLLOW) != 0);
     return ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags) == 0 ? 0 : errno;
 }
 
@@ -1036,6 +1047,7 @@ int ETSafeFile::removeName(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     safeFileStep(name);
+    const ETFileDigest::NameChange change(name);
     return ::unlink(name.constData()) == 0 ? 0 : errno;
 }
 

@@ -74,11 +74,15 @@ public:
     // 0 (the default): everything is synced at the end. Set before writing.
     void setWriteBehind(qint64 stride) { m_writeBehindStride = std::max<qint64>(stride, 0); }
     // Whether the size and SHA-256 of the bytes are noted as they are written
-    // (ETFileDigest::noteWritten()), so that a proof of the file later never reads it back
-    // for them: asked by the writers of the files a kept CD order keeps, and always so for a
-    // file a journal notes. Hashing costs about as much as writing the bytes several times
-    // over (safewrite_bench), so no other file is noted. Set before opening.
+    // (ETFileDigest::noteWritten()), so that a proof of the file later does not read it back
+    // for them where the note holds: asked by the writers of the files a kept CD order
+    // keeps, and always so for a file a journal notes. Hashing costs about as much as writing
+    // the bytes several times over (safewrite_bench), so no other file is noted. Set before
+    // opening.
     void setNoteBytes(bool note) { m_noteBytes = note; }
+    // The SHA-256 of the bytes, where they are noted, once the file is whole (verify(),
+    // commit()); empty before and where they are not.
+    QByteArray sha256() const { return m_sha256; }
     // The caller's own reason to give up (a transfer that failed): the old file stays.
     void cancel(const QString &reason);
 
@@ -273,4 +277,5 @@ private:
     bool m_noteBytes = false;
     // The SHA-256 of the bytes written, noted with the file once it is whole.
     std::unique_ptr<ETSha256> m_digest;
+    QByteArray m_sha256;
 };

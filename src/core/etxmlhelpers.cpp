@@ -1,9 +1,11 @@
 #include "core/etxmlhelpers.h"
 
+#include "core/etfiledigest.h"
 #include "core/etfolderjournal.h"
 #include "core/etlogging.h"
 #include "core/etregularfile.h"
 #include "core/etsafefile.h"
+#include "platform/digest/etsha256.h"
 
 #include <QFile>
 #include <QHash>
@@ -171,14 +173,14 @@ bool xmlHelpersParsesToEnd(const QString &path)
     return root && !reader.hasError();
 }
 
-// What this run committed under a name, or read there and parsed whole: its size and a hash
-// of its bytes. Those bytes were a whole document on the disk, so a file that still holds them
-// needs no parse to be kept as the backup; any change since, by whomever, shows in the size or
-// the hash.
+// What this run committed under a name, or read there and parsed whole: its size and the
+// SHA-256 of its bytes. Those bytes were a whole document on the disk, so a file that still
+// holds them needs no parse to be kept as the backup; any change since, by whomever, shows in
+// the size or the bytes.
 struct XmlHelpersWhole
 {
     qint64 size = -1;
-    size_t hash = 0;
+    QByteArray sha256;
 };
 
 // A run saves a few names over and over; one that saves many more starts the list afresh.
@@ -187,12 +189,17 @@ constexpr qsizetype kXmlHelpersWholeNames = 64;
 QMutex xmlHelpersWholeMutex;
 QHash<QString, XmlHelpersWhole> xmlHelpersWholeFiles;
 
-size_t xmlHelpersHash(QByteArrayView bytes)
+void xmlHelpersNoteWhole(const QString &path, const XmlHelpersWhole &whole)
 {
-    return qHash(bytes, QHashSeed::globalSeed());
+    const QString name = QFileInfo(path).absoluteFilePath();
+    QMutexLocker lock(&xmlHelpersWholeMutex);
+    if (xmlHelpersWholeFiles.size() >= kXmlHelpersWholeNames && !xmlHelpersWholeFiles.contains(name))
+        xmlHelpersWholeFiles.clear();
+    xmlHelpersWholeFiles.insert(name, whole);
 }
 
-// Whether the file holds exactly what this run noted there last.
+// Whether the file holds exactly what this run noted there last: its bytes as noted where
+// the program wrote them (or read them for a proof) and the file shows that since, else read.
 bool xmlHelpersAsNoted(const QString &path, qint64 size)
 {
     XmlHelpersWhole noted;
@@ -202,9 +209,8 @@ bool xmlHelpersAsNoted(const QString &path, qint64 size)
     }
     if (noted.size != size)
         return false;
-    QByteArray content;
-    return ETRegularFile::read(path, size, content) == ETRegularFile::Opened && content.size() == size
-        && xmlHelpersHash(content) == noted.hash;
+    const std::optional<ETFileDigest::Bytes> bytes = ETFileDigest::bytesAt(path);
+    return bytes && bytes->size == size && bytes->sha256 == noted.sha256;
 }
 
 // Whether the file may become the backup: a whole document, not an empty or cut file.
@@ -428,18 +434,15 @@ bool saveXmlBytes(const QByteArray &bytes, const QFileInfo &file, ETWriteFailure
     }
     if (!journaled && !earlierBackup.isEmpty())
         ::unlink(QFile::encodeName(earlierBackup).constData());
-    noteWholeXmlFile(path, bytes);
+    // The writer hashed the bytes as it wrote them where they are noted.
+    const QByteArray hashed = out.sha256();
+    xmlHelpersNoteWhole(path, {bytes.size(), hashed.isEmpty() ? ETSha256::hash(bytes) : hashed});
     return true;
 }
 
 void noteWholeXmlFile(const QString &path, const QByteArray &bytes)
 {
-    const QString name = QFileInfo(path).absoluteFilePath();
-    const XmlHelpersWhole whole{bytes.size(), xmlHelpersHash(bytes)};
-    QMutexLocker lock(&xmlHelpersWholeMutex);
-    if (xmlHelpersWholeFiles.size() >= kXmlHelpersWholeNames && !xmlHelpersWholeFiles.contains(name))
-        xmlHelpersWholeFiles.clear();
-    xmlHelpersWholeFiles.insert(name, whole);
+    xmlHelpersNoteWhole(path, {bytes.size(), ETSha256::hash(bytes)});
 }
 
 QDomNode childNamed(const QDomNode &node, const QString &name)

@@ -62,35 +62,22 @@ bool cdRecordEntryExists(const QString &path)
 }
 
 // What tells a record on the disk from the one read before, a link not followed: any write
-// of the program's (a new file renamed in place) or of another hand changes it.
-struct CdRecordStamp
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-    mode_t mode = 0;
-    off_t size = 0;
-    qint64 modifiedSeconds = 0;
-    qint64 modifiedNanoseconds = 0;
-    qint64 changedSeconds = 0;
-    qint64 changedNanoseconds = 0;
-
-    bool operator==(const CdRecordStamp &other) const = default;
-};
-
-std::optional<CdRecordStamp> cdRecordStamp(const QString &path)
+// of the program's (a new file renamed in place) or of another hand changes it, as long as the
+// look was settled (ETFileDigest::settled()).
+std::optional<ETFileDigest::Stamp> cdRecordStamp(const QString &path)
 {
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
-    return CdRecordStamp{st.st_dev,        st.st_ino,         st.st_mode,         st.st_size,
-                         st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    return ETFileDigest::stampOf(st);
 }
 
 // The records read from the disk, each with the stamp of the file it was read from: a record
-// is read and parsed again only when its file changed.
+// is read and parsed again when its file changed, or may have changed unseen after the look.
 struct CdRecordOnDisk
 {
-    CdRecordStamp stamp;
+    ETFileDigest::Stamp stamp;
+    bool settled = false;
     std::optional<ETCDDeclarationRecord::Record> record;
 };
 
@@ -101,10 +88,12 @@ QHash<QString, CdRecordOnDisk> &cdRecordsOnDisk()
 }
 
 // What the last read of a record's kept files found, and the kept files as they were then:
-// while none of them changed, their bytes are what that read found.
+// while none of them changed, their bytes are what that read found, where the look at them
+// before it was settled.
 struct CdRecordKeptCheck
 {
-    QList<CdRecordStamp> stamps;
+    QList<ETFileDigest::Stamp> stamps;
+    bool settled = false;
     QList<qint64> sizes;
     QList<QByteArray> digests;
     // The first of them that is not as it was kept; -1 when they are whole.
@@ -237,17 +226,18 @@ std::optional<ETCDDeclarationRecord::Record> cdRecordKnown(const QString &name)
     const auto known = cdRecordsOfTheRun().constFind(name);
     if (known != cdRecordsOfTheRun().cend())
         return *known;
-    const std::optional<CdRecordStamp> stamp = cdRecordStamp(ETCDDeclarationRecord::path(name));
+    const std::optional<ETFileDigest::Stamp> stamp = cdRecordStamp(ETCDDeclarationRecord::path(name));
     if (!stamp) {
         cdRecordsOnDisk().remove(name);
         return std::nullopt;
     }
     const auto read = cdRecordsOnDisk().constFind(name);
-    if (read != cdRecordsOnDisk().cend() && read->stamp == *stamp)
+    if (read != cdRecordsOnDisk().cend() && read->settled && read->stamp == *stamp)
         return read->record;
     // Stamped before the read: a write while it reads leaves a stamp that asks again.
+    const bool settled = ETFileDigest::settled(*stamp);
     const std::optional<ETCDDeclarationRecord::Record> record = cdRecordRead(name);
-    cdRecordsOnDisk().insert(name, CdRecordOnDisk{*stamp, record});
+    cdRecordsOnDisk().insert(name, CdRecordOnDisk{*stamp, settled, record});
     return record;
 }
 
@@ -348,21 +338,14 @@ struct CdRecordKeptFiles
     QList<QByteArray> digests;
 };
 
-// The size and bytes of a kept file: as the program noted them when it wrote the file (or
-// the copy), never read back for them. Only a file the list does not know is read: one an
-// earlier process wrote (a pool file of a run before), one whose writer notes nothing (a
-// plain copy the preparation made of a customer's picture), or one noted before too many
-// other files since.
-std::optional<ETFileDigest::Bytes> cdRecordKeptFileBytes(const QString &kept)
-{
-    if (std::optional<ETFileDigest::Bytes> known = ETFileDigest::known(kept))
-        return known;
-    return ETFileDigest::ofFile(kept);
-}
-
 // Keeps the files of the CD folder in the kept folder: hard links where both lie on one file
 // system, copies otherwise, each with its size and bytes as it lies there. Stops at the first
-// that cannot be kept, or when `stop` says so.
+// that cannot be kept, or when `stop` says so. The bytes are those the program noted when it
+// wrote the file (or the copy), never read back for them; only a file whose note does not
+// hold is read: one an earlier process wrote (a pool file of a run before), one whose writer
+// notes nothing (a plain copy the preparation made of a customer's picture), one noted before
+// too many other files since, or one noted within a tick of the file system's clock after it
+// was written.
 CdRecordKeptFiles cdRecordKeepFiles(const QString &cdFolder, const QString &kept, const std::function<bool()> &stop)
 {
     CdRecordKeptFiles result;
@@ -375,7 +358,7 @@ CdRecordKeptFiles cdRecordKeepFiles(const QString &cdFolder, const QString &kept
         std::optional<ETFileDigest::Bytes> bytes;
         result.whole = !stop() && result.names.size() < ETCDDeclarationRecord::maxFiles
             && QDir().mkpath(QFileInfo(target).absolutePath()) && ETCDFilesGenerator::putEntry(source, target)
-            && (bytes = cdRecordKeptFileBytes(target)).has_value();
+            && (bytes = ETFileDigest::bytesAt(target)).has_value();
         result.names.append(relative);
         result.sizes.append(bytes ? bytes->size : -1);
         result.digests.append(bytes ? bytes->sha256 : QByteArray());
@@ -471,9 +454,11 @@ struct CdRecordKeptCheckWork
     // The last read that ended, while the record noted the same sizes and bytes.
     std::optional<CdRecordKeptCheck> known;
 
-    // Found: the stamps of the files looked at, and the first file that is not as it was kept
-    // (-1: none); whether that one is missing, a link, no plain file or not of its size.
-    QList<CdRecordStamp> stamps;
+    // Found: the stamps of the files looked at, whether every look was settled, and the first
+    // file that is not as it was kept (-1: none); whether that one is missing, a link, no plain
+    // file or not of its size.
+    QList<ETFileDigest::Stamp> stamps;
+    bool settled = true;
     qsizetype damaged = -1;
     bool placed = true;
 };
@@ -488,19 +473,21 @@ void cdRecordCheckKept(CdRecordKeptCheckWork *check, const std::function<bool()>
         const qint64 noted = check->sizes.value(i, -1);
         // Only what the program kept there itself: a name the record gives, a plain file reached
         // through real folders, as large as it was kept.
-        const std::optional<CdRecordStamp> stamp =
+        const std::optional<ETFileDigest::Stamp> stamp =
             cdRecordIsInside(relative) && ETRegularFile::placement(check->folder, relative) == ETRegularFile::PlainFile
-            ? cdRecordStamp(check->folder + QLatin1Char('/') + relative)
+            ? ETFileDigest::stampAt(check->folder + QLatin1Char('/') + relative)
             : std::nullopt;
-        if (!stamp || !S_ISREG(stamp->mode) || (noted >= 0 && stamp->size != noted)) {
+        if (!stamp || (noted >= 0 && stamp->size != noted)) {
             check->damaged = i;
             check->placed = false;
             return;
         }
         check->stamps.append(*stamp);
+        check->settled = check->settled && ETFileDigest::settled(*stamp);
     }
-    // While none of them changed, their bytes are what the last read found.
-    if (check->known && check->known->stamps == check->stamps) {
+    // While none of them changed, their bytes are what the last read found, where the look
+    // before it was settled.
+    if (check->known && check->known->settled && check->known->stamps == check->stamps) {
         check->damaged = check->known->damaged;
         return;
     }
@@ -688,7 +675,8 @@ QList<ETCDDeclarationRecord::KeptCd> ETCDDeclarationRecord::keptCds(const QList<
                                                   : "is missing, a link or no file, or not of the size it was kept with");
         if (check.placed)
             cdRecordKeptChecks().insert(check.name,
-                                        CdRecordKeptCheck{check.stamps, check.sizes, check.digests, check.damaged});
+                                        CdRecordKeptCheck{check.stamps, check.settled, check.sizes, check.digests,
+                                                          check.damaged});
         result[checking->places.at(i)] = check.damaged < 0 ? KeptCd::Whole : KeptCd::Damaged;
     }
     return result;

@@ -5,6 +5,7 @@
 #include "lumotestutil.h"
 #include "picturefixtures.h"
 #include "rawnames.h"
+#include "smallext4.h"
 #include "tifffixtures.h"
 #include "unprivilegedcase.h"
 
@@ -15,7 +16,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -23,7 +23,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -225,68 +224,8 @@ void verifyEveryLineTold(const QString &output)
         QVERIFY2(line.startsWith(QLatin1String("-Q: ")), qPrintable(line));
 }
 
-QString systemTool(const QString &name)
-{
-    return QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
-                                                 QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
-}
-
-// A small ext4 file system made with 128-byte inodes, as small and older disks are: its times
-// are whole seconds, and the inode of a file removed goes to the next file made at once. It is
-// made in an image beside the mount point and mounted through a loop device, which only the
-// administrator may; ready() is false where it cannot be.
-class SmallExt4
-{
-public:
-    explicit SmallExt4(const QString &mountPoint)
-        : m_mountPoint(mountPoint)
-    {
-        const QString image = mountPoint + QStringLiteral(".img");
-        const QString mkfs = systemTool(QStringLiteral("mkfs.ext4"));
-        const QString mount = systemTool(QStringLiteral("mount"));
-        QFile file(image);
-        if (::geteuid() != 0 || mkfs.isEmpty() || mount.isEmpty() || !QDir().mkpath(mountPoint)
-            || !file.open(QIODevice::WriteOnly) || !file.resize(8 * 1024 * 1024))
-            return;
-        file.close();
-        // mkfs warns that such inodes end in 2038; the warning is not the test's.
-        QProcess make;
-        make.start(mkfs, {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-I"), QStringLiteral("128"),
-                          QStringLiteral("-m"), QStringLiteral("0"), image});
-        if (!make.waitForFinished(60000) || make.exitStatus() != QProcess::NormalExit || make.exitCode() != 0)
-            return;
-        QProcess mounted;
-        mounted.start(mount, {QStringLiteral("-o"), QStringLiteral("loop,nosuid,nodev"), image, mountPoint});
-        m_ready = mounted.waitForFinished(60000) && mounted.exitStatus() == QProcess::NormalExit && mounted.exitCode() == 0;
-    }
-    ~SmallExt4()
-    {
-        if (m_ready)
-            ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
-    }
-    SmallExt4(const SmallExt4 &) = delete;
-    SmallExt4 &operator=(const SmallExt4 &) = delete;
-
-    bool ready() const { return m_ready; }
-
-    // What the file system is chosen for: a file made after one was removed gets its inode,
-    // and neither has a fraction of a second in its time.
-    bool givesFreedInodesAtOnce() const
-    {
-        const QByteArray first = QFile::encodeName(m_mountPoint + QStringLiteral("/erste"));
-        const QByteArray second = QFile::encodeName(m_mountPoint + QStringLiteral("/zweite"));
-        struct stat made {};
-        struct stat next {};
-        const bool given = LumoTest::writeFile(QFile::decodeName(first), "1") && ::stat(first.constData(), &made) == 0
-            && ::unlink(first.constData()) == 0 && LumoTest::writeFile(QFile::decodeName(second), "2")
-            && ::stat(second.constData(), &next) == 0 && ::unlink(second.constData()) == 0;
-        return given && made.st_ino == next.st_ino && made.st_mtim.tv_nsec == 0 && next.st_mtim.tv_nsec == 0;
-    }
-
-private:
-    QString m_mountPoint;
-    bool m_ready = false;
-};
+using LumoTest::SmallExt4;
+using LumoTest::systemTool;
 
 // Each row twice, as the column "wholeSeconds" says: on the small ext4, whose times are whole
 // seconds, and in the test's folder, whose file system keeps fractions of a second.
@@ -300,7 +239,7 @@ void addRowsOnBothDisks(const char *column, const QList<std::pair<const char *, 
     }
 }
 
-constexpr char noSmallExt4[] = "no ext4 file system can be made and mounted here (the tests do not run as root)";
+constexpr const char *noSmallExt4 = SmallExt4::unavailable;
 
 } // namespace
 

@@ -1,14 +1,17 @@
 #include "lumotestutil.h"
 
+#include "core/etfiledigest.h"
 #include "items/etphotolooks.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 
@@ -98,6 +101,12 @@ bool LumoTest::replaceFile(const QString &path, const QByteArray &bytes)
     return writeFile(edited, bytes) && std::rename(QFile::encodeName(edited).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
+QString LumoTest::systemTool(const QString &name)
+{
+    return QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                                                 QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+}
+
 bool LumoTest::factsKnown(const QList<ETImage *> &photos)
 {
     bool known = false;
@@ -112,6 +121,16 @@ void LumoTest::hideBrowserWaitBox()
         if (widget->objectName() == QLatin1String("ETBrowserWaitBox"))
             widget->hide();
     }
+}
+
+LumoTest::LaterLooks::LaterLooks()
+{
+    ETFileDigest::setClockForTests((QDateTime::currentMSecsSinceEpoch() + 3600 * 1000) * 1000000);
+}
+
+LumoTest::LaterLooks::~LaterLooks()
+{
+    ETFileDigest::setClockForTests(std::nullopt);
 }
 
 LumoTest::DebugLinesOn::DebugLinesOn()

@@ -36,6 +36,10 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 // beside it ("<path>.sed") and renamed over it. False on failure.
 bool replaceFile(const QString &path, const QByteArray &bytes);
 
+// The path of a tool of the system, the administrator's too (mkfs.ext4, mount, runuser); empty
+// where there is none.
+QString systemTool(const QString &name);
+
 // Waits until the facts of the photos (size and capture time) are known without asking the
 // disk, as the window's thread asks them: a look away from it reads them, as while a drag of
 // them goes on. False after 5 s.
@@ -54,6 +58,20 @@ public:
     ~DebugLinesOn();
     DebugLinesOn(const DebugLinesOn &) = delete;
     DebugLinesOn &operator=(const DebugLinesOn &) = delete;
+};
+
+// While it lives, the rule of which notes of a file's bytes hold later (ETFileDigest::settled())
+// looks at every file an hour from now: long after the last change of every file the test
+// makes, as a customer's next save comes long after his last one, whatever the tick of the
+// file system's clock. Tests of what a note saves use it; with the clock as it is, a file
+// written moments before its note is read once later.
+class LaterLooks
+{
+public:
+    LaterLooks();
+    ~LaterLooks();
+    LaterLooks(const LaterLooks &) = delete;
+    LaterLooks &operator=(const LaterLooks &) = delete;
 };
 
 // One message that passed the logging rules.

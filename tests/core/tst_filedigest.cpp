@@ -8,6 +8,7 @@
 #include "platform/digest/etsha256.h"
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -19,22 +20,27 @@ std::optional<ETFileDigest::Bytes> bytesOf(const QByteArray &content)
     return ETFileDigest::Bytes{content.size(), QCryptographicHash::hash(content, QCryptographicHash::Sha256)};
 }
 
+constexpr qint64 second = 1000000000;
+
 // A file no process has: the device number no file system gets.
 ETFileDigest::Stamp madeUpStamp(quint64 inode)
 {
-    return {~quint64(0), inode, 1700000000123456789, 4711};
+    return {~quint64(0), inode, 1700000000123456789, 1700000000123456789, 4711};
 }
 
 } // namespace
 
-// The bytes the program wrote, as its writers noted them: known while the file shows the time
-// and size it had then, never read for them, and forgotten oldest first past the bound.
+// The bytes the program wrote, as its writers noted them: known while the file shows the times
+// and size it had then, where the note was taken once the file system's clock had moved past
+// them, never read for them, and forgotten oldest first past the bound.
 class TestFileDigest : public QObject
 {
     Q_OBJECT
 
 private slots:
     void writtenBytesAreKnownWithoutARead();
+    void aLookWithinATickHoldsNotLater_data();
+    void aLookWithinATickHoldsNotLater();
     void theOldestNoteGivesWay();
     void digestOfBytesInPieces_data();
     void digestOfBytesInPieces();
@@ -44,6 +50,13 @@ void TestFileDigest::writtenBytesAreKnownWithoutARead()
 {
     QTemporaryDir dir;
     const QByteArray content(200000, 'p');
+    // Put in place before the clock had passed its time, a file's note holds no longer: a
+    // write right after could have kept its stamp.
+    const QString early = dir.filePath(QStringLiteral("early.jpg"));
+    ETFileDigest::setClockForTests(0);
+    QVERIFY(ETSafeFile::writeFile(early, content, nullptr, std::nullopt, true));
+    const LumoTest::LaterLooks later;
+    QVERIFY(!ETFileDigest::known(early));
     const QString written = dir.filePath(QStringLiteral("I.jpg"));
     const int read = ETFileDigest::filesReadForTests();
     QVERIFY(ETSafeFile::writeFile(written, content, nullptr, std::nullopt, true));
@@ -85,6 +98,11 @@ void TestFileDigest::writtenBytesAreKnownWithoutARead()
     // Read, it is read.
     QCOMPARE(ETFileDigest::ofFile(copied), bytesOf(content + "x"));
     QCOMPARE(ETFileDigest::filesReadForTests(), read + 1);
+    // Read for a proof, a file whose note does not hold is noted as it was read: the next
+    // proof takes its bytes from there.
+    QCOMPARE(ETFileDigest::bytesAt(early), bytesOf(content));
+    QCOMPARE(ETFileDigest::bytesAt(early), bytesOf(content));
+    QCOMPARE(ETFileDigest::filesReadForTests(), read + 2);
 }
 
 void TestFileDigest::theOldestNoteGivesWay()
@@ -110,6 +128,51 @@ void TestFileDigest::theOldestNoteGivesWay()
     ETFileDigest::Stamp grown = madeUpStamp(2);
     ++grown.size;
     QVERIFY(!ETFileDigest::known(grown));
+    ETFileDigest::Stamp changed = madeUpStamp(2);
+    ++changed.changed;
+    QVERIFY(!ETFileDigest::known(changed));
+}
+
+void TestFileDigest::aLookWithinATickHoldsNotLater_data()
+{
+    // A file's times and the clock as it is looked at, in nanoseconds since 1970, and whether
+    // any change from then on shows in the file's stamp.
+    QTest::addColumn<qint64>("modified");
+    QTest::addColumn<qint64>("changed");
+    QTest::addColumn<qint64>("clock");
+    QTest::addColumn<bool>("settled");
+    // Of a file system that keeps nanoseconds, of one that keeps whole (even) seconds only,
+    // and of one that keeps hundredths.
+    const qint64 fine = 1700000000 * second + 123456789;
+    const qint64 whole = 1700000000 * second;
+    const qint64 hundredths = whole + 120000000;
+    QTest::newRow("a tick after") << fine << fine << fine + 4000000 << true;
+    QTest::newRow("written within the tick") << fine << fine << fine << false;
+    QTest::newRow("its time set back within the tick") << fine - 3600 * second << fine << fine << false;
+    QTest::newRow("written after the clock") << fine + 3600 * second << fine << fine + 4000000 << false;
+    QTest::newRow("whole seconds, within the two") << whole << whole << whole + 3 * second / 2 << false;
+    QTest::newRow("whole seconds, two on") << whole << whole << whole + 2 * second << true;
+    QTest::newRow("hundredths, within the hundredth") << hundredths << hundredths << hundredths + 9999999 << false;
+    QTest::newRow("hundredths, the next") << hundredths << hundredths << hundredths + 10000000 << true;
+}
+
+// A look at a file whose times the file system's clock has not passed yet may be followed,
+// within the same tick, by a change that keeps every time and the size: the bytes noted then
+// are not known later, also once the clock has moved on.
+void TestFileDigest::aLookWithinATickHoldsNotLater()
+{
+    QFETCH(qint64, modified);
+    QFETCH(qint64, changed);
+    QFETCH(qint64, clock);
+    QFETCH(bool, settled);
+    const auto kernelClock = qScopeGuard([] { ETFileDigest::setClockForTests(std::nullopt); });
+    const ETFileDigest::Stamp stamp{~quint64(0), 815, modified, changed, 4711};
+    const QByteArray sha256 = bytesOf("Bild")->sha256;
+    ETFileDigest::setClockForTests(clock);
+    QCOMPARE(ETFileDigest::settled(stamp), settled);
+    ETFileDigest::noteBytes(stamp, sha256);
+    ETFileDigest::setClockForTests(clock + 3600 * second);
+    QCOMPARE(ETFileDigest::known(stamp), settled ? std::optional(ETFileDigest::Bytes{4711, sha256}) : std::nullopt);
 }
 
 // The published test vectors, and bytes given in pieces of every size against the same bytes

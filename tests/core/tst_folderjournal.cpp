@@ -1183,12 +1183,14 @@ void TestFolderJournal::aHoldFolderThatCannotGoWaits()
 // A file the program writes is noted with the size and SHA-256 of the bytes its writer wrote,
 // never read back for them, and a run's end does not read the earlier files it kept aside
 // either: a picture written over its placeholder, the order files of a run and of a run over
-// them, a save over a project and its backup read nothing. The bytes so noted prove the
-// picture where its second name has gone (the follow-up of a killed run reads what it proves).
-// Only an earlier file the process did not write, kept aside, is read for its note, once, and
-// an empty one not at all.
+// them, a save over a project and its backup (also where the save checks whether the earlier
+// file may become the backup) read nothing, where each comes long after the last change of
+// the files before it. The bytes so noted prove the picture where its second name has gone
+// (the follow-up of a killed run reads what it proves). Only an earlier file the process did
+// not write, kept aside, is read for its note, once, and an empty one not at all.
 void TestFolderJournal::aNoteReadsNoFileTheProgramWrote()
 {
+    const LumoTest::LaterLooks later;
     QTemporaryDir dir;
     int read = ETFileDigest::filesReadForTests();
     const QString picture = dir.filePath(QStringLiteral("I_1.jpg"));

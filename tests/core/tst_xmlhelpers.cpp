@@ -1,3 +1,4 @@
+#include "core/etfiledigest.h"
 #include "core/etxmlbounds.h"
 #include "core/etxmlconfig.h"
 #include "core/etxmlhelpers.h"
@@ -6,17 +7,22 @@
 #include "fulldisk.h"
 #include "lumotest.h"
 #include "lumotestutil.h"
+#include "smallext4.h"
 
 #include <QFontInfo>
 #include <QTemporaryDir>
 
 #include <QScopeGuard>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -161,6 +167,8 @@ private slots:
     void longNamesSaveAgain();
     void aKilledSaveIsPutRightByTheNext_data();
     void aKilledSaveIsPutRightByTheNext();
+    void aProjectWrittenAgainInItsStampIsRead_data();
+    void aProjectWrittenAgainInItsStampIsRead();
 };
 
 void TestXmlHelpers::stringReaders_data()
@@ -1016,6 +1024,116 @@ void TestXmlHelpers::aKilledSaveIsPutRightByTheNext()
     // before the second name that is to hold it was made, a file is proved by the bytes noted
     // with it.
     QCOMPARE(temporariesLeft, named ? (withoutHardLinks ? 2 : 1) : 0);
+}
+
+void TestXmlHelpers::aProjectWrittenAgainInItsStampIsRead_data()
+{
+    QTest::addColumn<bool>("wholeSeconds");
+    QTest::newRow("its time set back") << false;
+    QTest::newRow("within the same second") << true;
+}
+
+// Another program writes the project the program saved again, as large as it was, and keeps
+// its times: it sets the modification time back (only the change time tells), or writes
+// within the same second on a file system that keeps whole seconds (no time tells). What the
+// program noted of the bytes it saved does not stand for the file then: the next save reads
+// it, its backup holds what the other program wrote, and a save killed at any step is put
+// right by the next with nothing left beside the project and nothing told.
+void TestXmlHelpers::aProjectWrittenAgainInItsStampIsRead()
+{
+    QFETCH(bool, wholeSeconds);
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    std::unique_ptr<LumoTest::SmallExt4> disk;
+    if (wholeSeconds) {
+        disk = std::make_unique<LumoTest::SmallExt4>(dir.filePath(QStringLiteral("ext4")));
+        if (!disk->ready())
+            QSKIP(LumoTest::SmallExt4::unavailable);
+        folder = dir.filePath(QStringLiteral("ext4/projekt"));
+        QVERIFY(QDir().mkpath(folder));
+    }
+    // The program's own notes are taken long after their files' last changes: the time set
+    // back is told by the change time alone.
+    std::optional<LumoTest::LaterLooks> later;
+    if (!wholeSeconds)
+        later.emplace();
+    const QString path = folder + QStringLiteral("/Urlaub.qpb");
+    const auto contents = [&folder] {
+        QMap<QString, QByteArray> found;
+        for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            found.insert(name, xmlTestRead(folder + QLatin1Char('/') + name));
+        return found;
+    };
+    const QByteArray other = xmlDocumentBytes(smallDocument(QStringLiteral("drei")));
+    // Saved twice, then written again in place: tried anew where the other write did not keep
+    // the stamp as the row wants it (a second turned meanwhile, a change time that did not move).
+    const auto writtenAgain = [&] {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            for (const QString &name : contents().keys())
+                QFile::remove(folder + QLatin1Char('/') + name);
+            struct stat saved {};
+            struct stat again {};
+            if (!saveXmlDocument(smallDocument(QStringLiteral("eins")), QFileInfo(path))
+                || !saveXmlDocument(smallDocument(QStringLiteral("zwei")), QFileInfo(path))
+                || ::lstat(QFile::encodeName(path).constData(), &saved) != 0 || saved.st_size != other.size())
+                return false;
+            const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+            const bool written = handle >= 0 && ::pwrite(handle, other.constData(), size_t(other.size()), 0) == other.size();
+            const struct timespec times[2] = {{0, UTIME_OMIT}, saved.st_mtim};
+            const bool timed = written && (wholeSeconds || ::futimens(handle, times) == 0);
+            if (handle >= 0)
+                ::close(handle);
+            if (!timed || ::lstat(QFile::encodeName(path).constData(), &again) != 0)
+                return false;
+            const bool changedKept =
+                again.st_ctim.tv_sec == saved.st_ctim.tv_sec && again.st_ctim.tv_nsec == saved.st_ctim.tv_nsec;
+            if (again.st_ino == saved.st_ino && again.st_size == saved.st_size
+                && again.st_mtim.tv_sec == saved.st_mtim.tv_sec && again.st_mtim.tv_nsec == saved.st_mtim.tv_nsec
+                && changedKept == wholeSeconds)
+                return true;
+        }
+        return false;
+    };
+
+    QVERIFY(writtenAgain());
+    QVERIFY(!ETFileDigest::known(path));
+    const int read = ETFileDigest::filesReadForTests();
+    {
+        const LumoTest::WarningWatch warnings;
+        QVERIFY(saveXmlDocument(smallDocument(QStringLiteral("vier")), QFileInfo(path)));
+        QCOMPARE(warnings.lines(), QStringList());
+    }
+    QVERIFY(ETFileDigest::filesReadForTests() > read);
+    const QByteArray saved = xmlDocumentBytes(smallDocument(QStringLiteral("vier")));
+    QCOMPARE(contents(), (QMap<QString, QByteArray>{{QStringLiteral("Urlaub.qpb"), saved},
+                                                    {QStringLiteral("Urlaub.qpb~"), other}}));
+
+    int step = 0;
+    for (;; ++step) {
+        QVERIFY2(step < 40, "the save is still killed");
+        QVERIFY(writtenAgain());
+        bool done = false;
+        const bool killed = saveKilledAt(step, folder, smallDocument(QStringLiteral("fünf")), QFileInfo(path), false,
+                                         false, &done);
+        const QString left = QStringLiteral("step %1 left %2").arg(step).arg(contents().keys().join(u", "));
+        QVERIFY2(killed || done, qPrintable(left));
+        const bool inPlace = xmlTestRead(path).contains("fünf");
+        const LumoTest::WarningWatch warnings;
+        QVERIFY2(saveXmlDocument(smallDocument(QStringLiteral("vier")), QFileInfo(path)), qPrintable(left));
+        // That the killed save was followed up, and nothing more: no name left or kept.
+        QStringList told = warnings.lines();
+        told.removeIf([](const QString &line) { return line.contains(QLatin1String(": An earlier run in ")); });
+        QVERIFY2(told.isEmpty(), qPrintable(left + QLatin1String(": ") + told.join(u"; ")));
+        const QByteArray backup = inPlace && xmlTestRead(path + QLatin1Char('~')).contains("fünf")
+            ? xmlDocumentBytes(smallDocument(QStringLiteral("fünf")))
+            : other;
+        QVERIFY2(contents()
+                     == (QMap<QString, QByteArray>{{QStringLiteral("Urlaub.qpb"), saved}, {QStringLiteral("Urlaub.qpb~"), backup}}),
+                 qPrintable(left + QStringLiteral(", the next save %1").arg(contents().keys().join(u", "))));
+        if (!killed)
+            break;
+    }
+    QVERIFY2(step > 5, qPrintable(QString::number(step)));
 }
 
 LUMO_TEST(TestXmlHelpers)

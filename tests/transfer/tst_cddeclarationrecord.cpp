@@ -2,6 +2,7 @@
 #include "lumotestutil.h"
 #include "filetreeutil.h"
 #include "keptorderrecords.h"
+#include "smallext4.h"
 #include "unprivilegedcase.h"
 
 #include "core/etfiledigest.h"
@@ -20,7 +21,11 @@
 #include <QTemporaryDir>
 #include <QMessageBox>
 
+#include <memory>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,6 +86,7 @@ private slots:
     void recordStillMakesItsCdAsFarAsItNotes_data();
     void recordStillMakesItsCdAsFarAsItNotes();
     void recordChangedOnTheDiskIsReadAgain();
+    void keptFileWrittenAgainInItsSecondIsReadAgain();
     void keepingReadsNoFileTheProgramWrote_data();
     void keepingReadsNoFileTheProgramWrote();
 };
@@ -499,6 +505,48 @@ void TestCDDeclarationRecord::recordChangedOnTheDiskIsReadAgain()
     QVERIFY(ETCDDeclarationRecord::records(cdRecordKeyAccount).isEmpty());
 }
 
+// A kept file written again with other bytes of its size within the same second as the check
+// before its CD looked at it, on a file system that keeps whole seconds, shows the stamp the
+// check saw: the check does not stand for it, and the next reads it again.
+void TestCDDeclarationRecord::keptFileWrittenAgainInItsSecondIsReadAgain()
+{
+    const QString records = ETCDDeclarationRecord::directory();
+    auto disk = std::make_unique<LumoTest::SmallExt4>(records);
+    const auto imageGone = qScopeGuard([&disk, &records] {
+        disk.reset();
+        QFile::remove(records + QStringLiteral(".img"));
+    });
+    if (!disk->ready())
+        QSKIP(LumoTest::SmallExt4::unavailable);
+    // Tried anew where a second turned between the check and the other write.
+    for (int attempt = 0;; ++attempt) {
+        QVERIFY2(attempt < 50, "every other write came in another second");
+        QTemporaryDir cd;
+        const QString name = cdRecordRegistered(cd);
+        QVERIFY(!name.isEmpty());
+        const std::optional<ETCDDeclarationRecord::Record> record = ETCDDeclarationRecord::record(name);
+        QVERIFY(record);
+        QVERIFY(ETCDDeclarationRecord::canMakeCd(*record));
+        const QByteArray kept = QFile::encodeName(ETCDDeclarationRecord::keptFolder(name) + QStringLiteral("/I.jpg"));
+        struct stat checked {};
+        struct stat again {};
+        QVERIFY(::lstat(kept.constData(), &checked) == 0);
+        const int handle = ::open(kept.constData(), O_WRONLY | O_CLOEXEC);
+        QVERIFY(handle >= 0);
+        const bool written = ::pwrite(handle, "PRINT", 5, 0) == 5;
+        ::close(handle);
+        QVERIFY(written && ::lstat(kept.constData(), &again) == 0);
+        if (again.st_size == checked.st_size && again.st_mtim.tv_sec == checked.st_mtim.tv_sec
+            && again.st_ctim.tv_sec == checked.st_ctim.tv_sec) {
+            QCOMPARE(again.st_mtim.tv_nsec + again.st_ctim.tv_nsec, 0);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be read or does not hold")));
+            QCOMPARE(ETCDDeclarationRecord::keptCd(*record), ETCDDeclarationRecord::KeptCd::Damaged);
+            break;
+        }
+        ETCDDeclarationRecord::remove(name);
+    }
+}
+
 void TestCDDeclarationRecord::keepingReadsNoFileTheProgramWrote_data()
 {
     // Who wrote the prepared print, where it is copied because no second name can be made,
@@ -516,14 +564,16 @@ void TestCDDeclarationRecord::keepingReadsNoFileTheProgramWrote_data()
 }
 
 // The registration keeps the files of the CD folder with the bytes the program wrote into
-// them, as its writers noted them, and reads back only a file it did not write; the check
-// before a kept CD is made reads them all.
+// them, as its writers noted them, and reads back only a file it did not write (where it
+// comes long after the files' last changes, as a registration after the upload does); the
+// check before a kept CD is made reads them all.
 void TestCDDeclarationRecord::keepingReadsNoFileTheProgramWrote()
 {
     QFETCH(bool, writtenByTheProgram);
     QFETCH(bool, copiedToTheCd);
     QFETCH(bool, copiedToTheRecord);
     QFETCH(int, read);
+    const LumoTest::LaterLooks later;
     QTemporaryDir pool;
     QTemporaryDir cd;
     const QString print = pool.filePath(QStringLiteral("I.jpg"));

@@ -1152,9 +1152,11 @@ void TestCDWizard::quitBoxWithManyRecordsFitsTheScreen()
 // The files of a registered order's CD folder are kept, and read for their check, through the
 // window's one wait, which shows its box meanwhile: a whole CD of pictures never holds the
 // window. A check the customer cancels tells that it is not known whether the CD can be made
-// from them; one that ended holds until a kept file changes.
+// from them; one that ended holds until a kept file changes (where it came long after their
+// last change, as a customer's look at his kept orders does).
 void TestCDWizard::keptFilesAreReadBehindTheWindowsWait()
 {
+    const LumoTest::LaterLooks later;
     QTemporaryDir cd;
     QVERIFY(LumoTest::writeFile(cd.filePath(QStringLiteral("order.txt")), "[ORDER]\r\nORDERID=100002\r\n"));
     QVERIFY(LumoTest::writeFile(cd.filePath(QStringLiteral("I.jpg")), QByteArray(1024 * 1024, 'p')));
