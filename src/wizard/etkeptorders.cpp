@@ -246,7 +246,6 @@ bool ETKeptOrders::askQuit()
             mayHaveArrived(shown), registered ? tr("Verwerfen") : ETCDKeptOrders::settleCaption(shown.records.first()));
         if (answer != ETRequesterController::Yes)
             return answer == ETRequesterController::Ok;
-        for (const ETCDDeclarationRecord::Record &record : shown.records)
-            ETCDKeptOrders::settle(record);
+        ETCDKeptOrders::settle(shown.records);
     }
 }
