@@ -203,7 +203,8 @@ QString ETKeptOrders::mayHaveArrived()
 QString ETKeptOrders::mayHaveArrived(const ShownCdRecords &shown)
 {
     QString text;
-    QList<ETUploadResume::Inspection> orders = ETUploadResume::inspectAll();
+    // Nothing the box tells depends on the kept files: the window's thread does not look at them.
+    QList<ETUploadResume::Inspection> orders = ETUploadResume::inspectAll(false);
     orders.removeIf([](const ETUploadResume::Inspection &order) {
         return order.finish != ETUploadResume::Finish::MayHaveArrived;
     });
