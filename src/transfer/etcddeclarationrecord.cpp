@@ -310,11 +310,10 @@ void cdRecordWrite(const ETCDDeclarationRecord::Record &record)
                              << "is noted for this run only; cannot write" << logName(file) << failure.describe();
 }
 
-// The kept folder of the record goes; a link as a link.
-void cdRecordRemoveKept(const QString &name)
+// A kept folder goes with its files; a link as a link. It may be a whole CD of pictures:
+// never on the window's thread.
+void cdRecordRemoveFolder(const QString &folder)
 {
-    cdRecordKeptChecks().remove(name);
-    const QString folder = ETCDDeclarationRecord::keptFolder(name);
     if (ETFileHandler::entryKind(folder) == ETFileHandler::EntryKind::Folder)
         ETFileHandler().removeDirectoryRecursively(folder);
     else if (cdRecordEntryExists(folder))
@@ -389,57 +388,56 @@ bool cdRecordAwayFromTheWindow(const QString &label, const std::function<void()>
 }
 
 // A keeping of a CD folder, shared by the window and the work: given up, the work removes
-// what it kept once it ends; ended, the window takes it.
+// what it kept; ended, the window takes what it kept.
 struct CdRecordKeeping
 {
     std::mutex mutex;
-    QString folder;
     CdRecordKeptFiles files;
-    bool ended = false;
     bool givenUp = false;
 };
 
-// Keeps the files of the CD folder for the record: first in a folder of the keeping's own
-// beside the records, which becomes the record's kept folder once they are all there, so that
-// a keeping given up never writes into a folder a later one uses.
+// Keeps the files of the CD folder for the record, all of it away from the window: first in
+// a folder of the keeping's own beside the records, which becomes the record's kept folder
+// (in place of one an earlier run left under its name) once they are all there, so that a
+// keeping given up never writes into a folder a later one uses. A keeping given up as it
+// ends may still leave its folder under the record's name; it goes with the record.
 CdRecordKeptFiles cdRecordKeep(const QString &cdFolder, const QString &name)
 {
     if (!cdRecordPrivateFolder(ETCDDeclarationRecord::directory()))
         return {};
-    QTemporaryDir own(ETCDDeclarationRecord::directory() + QStringLiteral("/.") + name + QStringLiteral("-XXXXXX"));
-    if (!own.isValid())
-        return {};
-    own.setAutoRemove(false);
+    const QString own = ETCDDeclarationRecord::directory() + QStringLiteral("/.") + name + QStringLiteral("-XXXXXX");
+    const QString kept = ETCDDeclarationRecord::keptFolder(name);
     const auto keeping = std::make_shared<CdRecordKeeping>();
-    keeping->folder = own.path();
     const bool ended = cdRecordAwayFromTheWindow(
         QCoreApplication::translate("ETCDDeclarationRecord", "Die Dateien der Bestellung\nwerden aufbewahrt ..."),
-        [keeping, cdFolder] {
-            const CdRecordKeptFiles files = cdRecordKeepFiles(cdFolder, keeping->folder, [keeping] {
+        [keeping, cdFolder, own, kept] {
+            const auto givenUp = [&keeping] {
                 const std::lock_guard lock(keeping->mutex);
                 return keeping->givenUp || ETShutdown::exitRequested();
-            });
+            };
+            QTemporaryDir folder(own);
+            if (!folder.isValid())
+                return;
+            folder.setAutoRemove(false);
+            CdRecordKeptFiles files = cdRecordKeepFiles(cdFolder, folder.path(), givenUp);
+            if (files.whole && !givenUp()) {
+                cdRecordRemoveFolder(kept);
+                files.whole = QDir().rename(folder.path(), kept);
+            } else {
+                files.whole = false;
+            }
+            if (!files.whole)
+                QDir(folder.path()).removeRecursively();
             const std::lock_guard lock(keeping->mutex);
             keeping->files = files;
-            keeping->ended = true;
-            if (keeping->givenUp)
-                QDir(keeping->folder).removeRecursively();
         });
-    {
-        const std::lock_guard lock(keeping->mutex);
-        if (!ended) {
-            keeping->givenUp = true;
-            // Still at work: what it kept goes when it ends.
-            if (!keeping->ended)
-                return {};
-        }
+    const std::lock_guard lock(keeping->mutex);
+    // Still at work: what it kept goes when it ends.
+    if (!ended) {
+        keeping->givenUp = true;
+        return {};
     }
-    CdRecordKeptFiles result = ended ? keeping->files : CdRecordKeptFiles();
-    if (!result.whole || !QDir().rename(keeping->folder, ETCDDeclarationRecord::keptFolder(name))) {
-        result.whole = false;
-        QDir(keeping->folder).removeRecursively();
-    }
-    return result;
+    return keeping->files;
 }
 
 // The check of one record's kept files, made away from the window: the look at their places
@@ -503,6 +501,85 @@ void cdRecordCheckKept(CdRecordKeptCheckWork *check, const std::function<bool()>
     }
 }
 
+// What follows a record's check in the same work, where it found the files whole and the
+// check is not given up (`stop`).
+using CdRecordAfterCheck = std::function<void(const CdRecordKeptCheckWork &check, const std::function<bool()> &stop)>;
+
+// ETCDDeclarationRecord::keptCds, with `after` run after each check that found the files whole;
+// what it writes is the caller's only where the check of its record did not end Unchecked.
+QList<ETCDDeclarationRecord::KeptCd> cdRecordCheck(const QList<ETCDDeclarationRecord::Record> &records, bool look,
+                                                   const CdRecordAfterCheck &after)
+{
+    using KeptCd = ETCDDeclarationRecord::KeptCd;
+    using State = ETCDDeclarationRecord::State;
+    QList<KeptCd> result(records.size(), KeptCd::None);
+    // The checks of the records that keep what it takes to make their CDs, by their places.
+    struct Checking
+    {
+        QList<CdRecordKeptCheckWork> checks;
+        QList<qsizetype> places;
+        // Given up, the checks stop at the next file.
+        std::atomic_bool givenUp{false};
+    };
+    const auto checking = std::make_shared<Checking>();
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const ETCDDeclarationRecord::Record &record = records.at(i);
+        if (record.state != State::Registered || record.damaged || !record.files.contains(QStringLiteral("order.txt"))
+            || !ETCDFilesGeneratorManyOrderTxt::isAcceptableFolderName(record.folderName))
+            continue;
+        CdRecordKeptCheckWork check;
+        check.name = record.name;
+        check.folder = ETCDDeclarationRecord::keptFolder(record.name);
+        check.files = record.files;
+        check.sizes = record.fileSizes;
+        check.digests = record.fileDigests;
+        const auto known = cdRecordKeptChecks().constFind(record.name);
+        if (known != cdRecordKeptChecks().cend() && known->sizes == record.fileSizes
+            && known->digests == record.fileDigests)
+            check.known = *known;
+        checking->checks.append(check);
+        checking->places.append(i);
+    }
+    if (checking->checks.isEmpty())
+        return result;
+    // Not one look at them on the window's thread: a data folder on a share that does not
+    // answer would hold it there.
+    const bool ended = look && cdRecordAwayFromTheWindow(
+        QCoreApplication::translate("ETCDDeclarationRecord", "Die aufbewahrten Dateien der Bestellung\nwerden geprüft ..."),
+        [checking, after] {
+            const auto stop = [&checking] { return checking->givenUp || ETShutdown::exitRequested(); };
+            for (CdRecordKeptCheckWork &check : checking->checks) {
+                if (stop())
+                    return;
+                cdRecordCheckKept(&check, stop);
+                if (after && check.damaged < 0 && !stop())
+                    after(check, stop);
+            }
+        });
+    // A check not made, or one that did not end, tells nothing of the files: the next one looks
+    // again.
+    if (!ended || ETShutdown::exitRequested()) {
+        checking->givenUp = true;
+        for (const qsizetype place : std::as_const(checking->places))
+            result[place] = KeptCd::Unchecked;
+        return result;
+    }
+    for (qsizetype i = 0; i < checking->checks.size(); ++i) {
+        const CdRecordKeptCheckWork &check = checking->checks.at(i);
+        if (check.damaged >= 0)
+            qWarning().noquote() << "ETCDDeclarationRecord: the kept file" << logName(check.files.at(check.damaged))
+                                 << "of" << check.name
+                                 << (check.placed ? "cannot be read or does not hold the bytes it was kept with"
+                                                  : "is missing, a link or no file, or not of the size it was kept with");
+        if (check.placed)
+            cdRecordKeptChecks().insert(check.name,
+                                        CdRecordKeptCheck{check.stamps, check.settled, check.sizes, check.digests,
+                                                          check.damaged});
+        result[checking->places.at(i)] = check.damaged < 0 ? KeptCd::Whole : KeptCd::Damaged;
+    }
+    return result;
+}
+
 } // namespace
 
 QString ETCDDeclarationRecord::directory()
@@ -548,7 +625,11 @@ std::optional<ETCDDeclarationRecord::Record> ETCDDeclarationRecord::record(const
 QString ETCDDeclarationRecord::noteGoingOut(int keyAccount, const QString &declaration, const QString &orderRows)
 {
     int last = 0;
-    for (const QString &name : cdRecordNames()) {
+    // A number no record bears, on the disk or in this run, those gone included: the kept files
+    // of one that went may still be going, away from the window.
+    QStringList names = cdRecordNames();
+    names += cdRecordsOfTheRun().keys();
+    for (const QString &name : std::as_const(names)) {
         int owner = 0;
         int number = 0;
         if (cdRecordName(name, &owner, &number) && owner == keyAccount)
@@ -579,7 +660,7 @@ void ETCDDeclarationRecord::noteRegistered(const QString &name, const QString &o
     record.files.clear();
     record.fileSizes.clear();
     record.fileDigests.clear();
-    cdRecordRemoveKept(name);
+    cdRecordKeptChecks().remove(name);
     if (!folderName.isEmpty() && !cdFolder.isEmpty()) {
         // The files as they went into the CD folder, so that a later CD of the order carries
         // the very files its order text names.
@@ -591,7 +672,6 @@ void ETCDDeclarationRecord::noteRegistered(const QString &name, const QString &o
         } else {
             qWarning().noquote() << "ETCDDeclarationRecord: the CD folder of the registered order" << name
                                  << "cannot be kept";
-            cdRecordRemoveKept(name);
         }
     }
     cdRecordWrite(record);
@@ -599,12 +679,31 @@ void ETCDDeclarationRecord::noteRegistered(const QString &name, const QString &o
 
 void ETCDDeclarationRecord::remove(const QString &name)
 {
-    cdRecordsOfTheRun().insert(name, std::nullopt);
-    const QString file = path(name);
-    // A link goes as a link.
-    if (cdRecordEntryExists(file) && !QFile::remove(file))
-        qWarning().noquote() << "ETCDDeclarationRecord: cannot remove" << logName(file);
-    cdRecordRemoveKept(name);
+    remove(QStringList{name});
+}
+
+void ETCDDeclarationRecord::remove(const QStringList &names)
+{
+    QStringList folders;
+    for (const QString &name : names) {
+        cdRecordsOfTheRun().insert(name, std::nullopt);
+        cdRecordKeptChecks().remove(name);
+        const QString file = path(name);
+        // A link goes as a link.
+        if (cdRecordEntryExists(file) && !QFile::remove(file))
+            qWarning().noquote() << "ETCDDeclarationRecord: cannot remove" << logName(file);
+        folders.append(keptFolder(name));
+    }
+    if (folders.isEmpty())
+        return;
+    // Cancelled, the removal goes on alone: nothing waits for it, and no later record of this
+    // run takes the names.
+    cdRecordAwayFromTheWindow(QCoreApplication::translate("ETCDDeclarationRecord",
+                                                          "Die aufbewahrten Dateien\nwerden entfernt ..."),
+                              [folders] {
+                                  for (const QString &folder : folders)
+                                      cdRecordRemoveFolder(folder);
+                              });
 }
 
 ETCDDeclarationRecord::Match ETCDDeclarationRecord::match(const Record &record, const QString &declaration)
@@ -617,69 +716,7 @@ ETCDDeclarationRecord::Match ETCDDeclarationRecord::match(const Record &record, 
 
 QList<ETCDDeclarationRecord::KeptCd> ETCDDeclarationRecord::keptCds(const QList<Record> &records, bool look)
 {
-    QList<KeptCd> result(records.size(), KeptCd::None);
-    // The checks of the records that keep what it takes to make their CDs, by their places.
-    struct Checking
-    {
-        QList<CdRecordKeptCheckWork> checks;
-        QList<qsizetype> places;
-        // Given up, the checks stop at the next file.
-        std::atomic_bool givenUp{false};
-    };
-    const auto checking = std::make_shared<Checking>();
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const Record &record = records.at(i);
-        if (record.state != State::Registered || record.damaged || !record.files.contains(QStringLiteral("order.txt"))
-            || !ETCDFilesGeneratorManyOrderTxt::isAcceptableFolderName(record.folderName))
-            continue;
-        CdRecordKeptCheckWork check;
-        check.name = record.name;
-        check.folder = keptFolder(record.name);
-        check.files = record.files;
-        check.sizes = record.fileSizes;
-        check.digests = record.fileDigests;
-        const auto known = cdRecordKeptChecks().constFind(record.name);
-        if (known != cdRecordKeptChecks().cend() && known->sizes == record.fileSizes
-            && known->digests == record.fileDigests)
-            check.known = *known;
-        checking->checks.append(check);
-        checking->places.append(i);
-    }
-    if (checking->checks.isEmpty())
-        return result;
-    // Not one look at them on the window's thread: a data folder on a share that does not
-    // answer would hold it there.
-    const bool ended = look && cdRecordAwayFromTheWindow(
-        QCoreApplication::translate("ETCDDeclarationRecord", "Die aufbewahrten Dateien der Bestellung\nwerden geprüft ..."),
-        [checking] {
-            const auto stop = [&checking] { return checking->givenUp || ETShutdown::exitRequested(); };
-            for (CdRecordKeptCheckWork &check : checking->checks) {
-                if (!stop())
-                    cdRecordCheckKept(&check, stop);
-            }
-        });
-    // A check not made, or one that did not end, tells nothing of the files: the next one looks
-    // again.
-    if (!ended || ETShutdown::exitRequested()) {
-        checking->givenUp = true;
-        for (const qsizetype place : std::as_const(checking->places))
-            result[place] = KeptCd::Unchecked;
-        return result;
-    }
-    for (qsizetype i = 0; i < checking->checks.size(); ++i) {
-        const CdRecordKeptCheckWork &check = checking->checks.at(i);
-        if (check.damaged >= 0)
-            qWarning().noquote() << "ETCDDeclarationRecord: the kept file" << logName(check.files.at(check.damaged))
-                                 << "of" << check.name
-                                 << (check.placed ? "cannot be read or does not hold the bytes it was kept with"
-                                                  : "is missing, a link or no file, or not of the size it was kept with");
-        if (check.placed)
-            cdRecordKeptChecks().insert(check.name,
-                                        CdRecordKeptCheck{check.stamps, check.settled, check.sizes, check.digests,
-                                                          check.damaged});
-        result[checking->places.at(i)] = check.damaged < 0 ? KeptCd::Whole : KeptCd::Damaged;
-    }
-    return result;
+    return cdRecordCheck(records, look, {});
 }
 
 ETCDDeclarationRecord::KeptCd ETCDDeclarationRecord::keptCd(const Record &record)
@@ -687,23 +724,41 @@ ETCDDeclarationRecord::KeptCd ETCDDeclarationRecord::keptCd(const Record &record
     return keptCds({record}).constFirst();
 }
 
-bool ETCDDeclarationRecord::canMakeCd(const Record &record)
+bool ETCDDeclarationRecord::putKeptFiles(const Record &record, const QString &folder, KeptCd *found,
+                                         ETWriteFailure *failure)
 {
-    return keptCd(record) == KeptCd::Whole;
-}
-
-bool ETCDDeclarationRecord::putKeptFiles(const Record &record, const QString &folder)
-{
-    if (!canMakeCd(record))
+    // What the work put, read once the check ended.
+    struct Putting
+    {
+        bool put = false;
+        QString file;
+        ETWriteFailure failure;
+    };
+    const auto putting = std::make_shared<Putting>();
+    const KeptCd kept =
+        cdRecordCheck({record}, true, [putting, folder](const CdRecordKeptCheckWork &check, const std::function<bool()> &stop) {
+            for (const QString &relative : check.files) {
+                const QString target = folder + QLatin1Char('/') + relative;
+                if (stop() || !QDir().mkpath(QFileInfo(target).absolutePath())
+                    || !ETCDFilesGenerator::putEntry(check.folder + QLatin1Char('/') + relative, target,
+                                                     &putting->failure)) {
+                    putting->file = relative;
+                    return;
+                }
+            }
+            putting->put = true;
+        }).constFirst();
+    if (found)
+        *found = kept;
+    if (kept != KeptCd::Whole)
         return false;
-    const QString kept = keptFolder(record.name);
-    for (const QString &relative : record.files) {
-        const QString target = folder + QLatin1Char('/') + relative;
-        if (!QDir().mkpath(QFileInfo(target).absolutePath())
-            || !ETCDFilesGenerator::putEntry(kept + QLatin1Char('/') + relative, target))
-            return false;
+    if (!putting->put) {
+        qWarning().noquote() << "ETCDDeclarationRecord: the kept file" << logName(putting->file) << "of" << record.name
+                             << "cannot be put into" << logName(folder) << putting->failure.describe();
+        if (failure)
+            *failure = putting->failure;
     }
-    return true;
+    return putting->put;
 }
 
 void ETCDDeclarationRecord::forgetForTests()

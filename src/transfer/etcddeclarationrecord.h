@@ -7,6 +7,8 @@
 
 #include <optional>
 
+struct ETWriteFailure;
+
 // What the program knows of a CD order declaration that went out, until the CD of that order
 // is made or the customer settles it: the declaration may have reached the server (its answer
 // never came back: lost, or the wait cancelled after it went out), or the server registered
@@ -98,8 +100,12 @@ public:
     static void noteRegistered(const QString &name, const QString &orderNumber, const QString &folderName,
                                const QString &cdFolder);
     // The record goes with its kept files (a link as a link): the declaration was refused or
-    // never sent, the CD was made, or the customer settled it.
+    // never sent, the CD was made, or the customer settled it. The kept files go on the
+    // window's thread away from it, under a waiting box whose cancel leaves their removal to
+    // itself; no later record of the run takes the name.
     static void remove(const QString &name);
+    // Those records, their kept files under one box.
+    static void remove(const QStringList &names);
 
     // Whether the declaration is the record's order.
     static Match match(const Record &record, const QString &declaration);
@@ -114,12 +120,12 @@ public:
     // `look` nothing is looked at, as after a cancel.
     static QList<KeptCd> keptCds(const QList<Record> &records, bool look = true);
     static KeptCd keptCd(const Record &record);
-    // Whether the record holds what it takes to make the CD of its registered order, its kept
-    // files whole.
-    static bool canMakeCd(const Record &record);
-    // Puts the kept files of a registered order into the folder when they are whole. False
-    // when they are not, or one cannot be put there.
-    static bool putKeptFiles(const Record &record, const QString &folder);
+    // Puts the kept files of a registered order into the folder when they are whole: one check
+    // of them (keptCd), and the files put in the same work behind its box. False when they are
+    // not whole (`found` gets what the check found) or one cannot be put there (`found` is
+    // Whole; why a copy could not be written goes to `failure`, logged).
+    static bool putKeptFiles(const Record &record, const QString &folder, KeptCd *found = nullptr,
+                             ETWriteFailure *failure = nullptr);
 
     // Test-only: what the run holds goes, as at the program's end; the disk stays.
     static void forgetForTests();

@@ -124,9 +124,9 @@ void ETCDFilesGenerator::cleanUp()
         ETFileHandler().removeDirectoryRecursively(m_directory.absolutePath());
 }
 
-bool ETCDFilesGenerator::putEntry(const QString &source, const QString &target)
+bool ETCDFilesGenerator::putEntry(const QString &source, const QString &target, ETWriteFailure *failure)
 {
-    return etCDFilesPut(source, target, nullptr);
+    return etCDFilesPut(source, target, failure);
 }
 
 bool ETCDFilesGenerator::putOnCd(const QStringList &paths, const QString &folder)

@@ -9,6 +9,7 @@
 
 class ETCDBurnHelper;
 class ETCDBurner;
+struct ETWriteFailure;
 
 // Assembles the content of an order CD in a fresh folder of its own: the prepared files and
 // order texts of the basket's orders (one variant per CD road) and three information files.
@@ -42,8 +43,8 @@ public:
     // with its reason, anything else as a preparation that failed.
     bool putOnCd(const QStringList &paths, const QString &folder);
     // One file or folder tree put at the target in the same way; links and devices are
-    // refused.
-    static bool putEntry(const QString &source, const QString &target);
+    // refused. Why a copy could not be written goes to `failure` when given.
+    static bool putEntry(const QString &source, const QString &target, ETWriteFailure *failure = nullptr);
 
     // Names of the information files.
     static QString debugFileName() { return QStringLiteral("_debug.txt"); }

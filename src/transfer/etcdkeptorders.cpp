@@ -111,9 +111,18 @@ QString ETCDKeptOrders::settleCaption(const ETCDDeclarationRecord::Record &recor
 
 void ETCDKeptOrders::settle(const ETCDDeclarationRecord::Record &record)
 {
-    qCWarning(lumoTransfer).noquote()
-        << QStringLiteral("The record %1 of a CD order is settled on the customer's word").arg(record.name);
-    ETCDDeclarationRecord::remove(record.name);
+    settle(QList<ETCDDeclarationRecord::Record>{record});
+}
+
+void ETCDKeptOrders::settle(const QList<ETCDDeclarationRecord::Record> &records)
+{
+    QStringList names;
+    for (const ETCDDeclarationRecord::Record &record : records) {
+        qCWarning(lumoTransfer).noquote()
+            << QStringLiteral("The record %1 of a CD order is settled on the customer's word").arg(record.name);
+        names.append(record.name);
+    }
+    ETCDDeclarationRecord::remove(names);
 }
 
 ETCDOrderContent::Plan ETCDKeptOrders::beforeRegistering(int keyAccount, const QString &declaration,

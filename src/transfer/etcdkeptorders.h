@@ -45,4 +45,6 @@ public:
                             const QHash<QString, ETCDDeclarationRecord::KeptCd> &checked = {});
     // The customer settled the record.
     static void settle(const ETCDDeclarationRecord::Record &record);
+    // Or those records at once: their kept files go under one box.
+    static void settle(const QList<ETCDDeclarationRecord::Record> &records);
 };

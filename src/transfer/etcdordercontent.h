@@ -71,7 +71,8 @@ public:
     // Puts the files kept with an earlier registration of the order (its prepared files and the
     // server's order text) into the folder and answers the name the folder must bear
     // (Registered). Told when the kept files are no longer whole (the customer heard which
-    // registered order they belonged to), Failed when they cannot be put there.
+    // registered order they belonged to) or a copy of one could not be written (he heard
+    // which and why), Failed when they cannot be put there otherwise.
     virtual Registration putKeptOrder(const QString &record, const QString &folder, QString *folderName) = 0;
     // After the image or the burn: the CD of the orders registered for it was made (their
     // records go), or not (they are kept, and the customer is told that the server holds

@@ -13,6 +13,8 @@
 #include "order/etorderrichtextbuilder.h"
 #include "order/etordertxtbuilder.h"
 #include "core/etlogging.h"
+#include "core/etsafefile.h"
+#include "core/etuserquestions.h"
 #include "transfer/etcddeclarationrecord.h"
 #include "transfer/etcdfilesgenerator.h"
 #include "transfer/etcdkeptorders.h"
@@ -234,15 +236,21 @@ ETCDOrderContent::Registration ETCDOrderPreparation::putKeptOrder(const QString 
     const std::optional<ETCDDeclarationRecord::Record> kept = ETCDDeclarationRecord::record(record);
     if (!kept || !folderName)
         return Registration::Failed;
-    // Damaged since the order was planned: the customer hears which order they belonged to,
-    // and the next try asks what becomes of it.
-    const ETCDDeclarationRecord::KeptCd found = ETCDDeclarationRecord::keptCd(*kept);
-    if (found != ETCDDeclarationRecord::KeptCd::Whole) {
-        ETCDKeptOrders::tellNotMade({kept->name}, {{kept->name, found}});
+    ETCDDeclarationRecord::KeptCd found = ETCDDeclarationRecord::KeptCd::None;
+    ETWriteFailure failure;
+    if (!ETCDDeclarationRecord::putKeptFiles(*kept, folder, &found, &failure)) {
+        // Damaged since the order was planned: the customer hears which order they belonged
+        // to, and the next try asks what becomes of it.
+        if (found != ETCDDeclarationRecord::KeptCd::Whole) {
+            ETCDKeptOrders::tellNotMade({kept->name}, {{kept->name, found}});
+            return Registration::Told;
+        }
+        if (!failure.failed())
+            return Registration::Failed;
+        // A copy that could not be written is told as a file of the CD that could not be.
+        ETUserQuestions::instance()->warnWriteFailed(failure);
         return Registration::Told;
     }
-    if (!ETCDDeclarationRecord::putKeptFiles(*kept, folder))
-        return Registration::Failed;
     qCInfo(lumoTransfer).noquote() << "Order CD: the CD of the registered order" << kept->name
                                       << "is made from the files kept with it";
     *folderName = kept->folderName;
@@ -259,8 +267,7 @@ void ETCDOrderPreparation::cdMade(bool made)
         ETCDKeptOrders::tellNotMade(registered);
         return;
     }
-    for (const QString &record : registered)
-        ETCDDeclarationRecord::remove(record);
+    ETCDDeclarationRecord::remove(registered);
 }
 
 void ETCDOrderPreparation::resetJobs()

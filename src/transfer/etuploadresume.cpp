@@ -318,9 +318,9 @@ std::optional<ETUploadResume::Record> ETUploadResume::record(int keyAccount)
     return readLogged(keyAccount, &refusal);
 }
 
-std::optional<ETUploadResume::Record> ETUploadResume::readLogged(int keyAccount, Refusal *refusal)
+std::optional<ETUploadResume::Record> ETUploadResume::readLogged(int keyAccount, Refusal *refusal, bool keptFiles)
 {
-    std::optional<Record> kept = readRecord(keyAccount, refusal);
+    std::optional<Record> kept = readRecord(keyAccount, refusal, keptFiles);
     // A record is read several times a start (the offer, the texts, the order that may replace
     // it): its refusal is logged once a run.
     static QMutex toldMutex;
@@ -335,7 +335,7 @@ std::optional<ETUploadResume::Record> ETUploadResume::readLogged(int keyAccount,
     return kept;
 }
 
-ETUploadResume::Inspection ETUploadResume::inspect(int keyAccount)
+ETUploadResume::Inspection ETUploadResume::inspect(int keyAccount, bool keptFiles)
 {
     Inspection inspection;
     inspection.keyAccount = keyAccount;
@@ -347,7 +347,7 @@ ETUploadResume::Inspection ETUploadResume::inspect(int keyAccount)
         return inspection;
     }
     Refusal refusal;
-    inspection.record = readLogged(keyAccount, &refusal);
+    inspection.record = readLogged(keyAccount, &refusal, keptFiles);
     // The mark lies beside the record and goes out before every finish; behind a link
     // nothing is looked at. Earlier versions set no mark: of their records nothing is known.
     if (base == ETFileHandler::EntryKind::Folder && own == ETFileHandler::EntryKind::Folder) {
@@ -375,11 +375,11 @@ ETUploadResume::Inspection ETUploadResume::inspect(int keyAccount)
     return inspection;
 }
 
-QList<ETUploadResume::Inspection> ETUploadResume::inspectAll()
+QList<ETUploadResume::Inspection> ETUploadResume::inspectAll(bool keptFiles)
 {
     QList<Inspection> all;
     for (int keyAccount : keyAccounts()) {
-        Inspection inspection = inspect(keyAccount);
+        Inspection inspection = inspect(keyAccount, keptFiles);
         if (inspection.standing != Standing::None)
             all.append(std::move(inspection));
     }
@@ -400,7 +400,7 @@ QList<ETUploadResume::Inspection> ETUploadResume::setAside()
     return all;
 }
 
-std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount, Refusal *refusal)
+std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount, Refusal *refusal, bool keptFiles)
 {
     // A refusal is of a damaged record unless said otherwise.
     QString *reason = &refusal->reason;
@@ -478,7 +478,7 @@ std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount,
         || root.attribute(QLatin1String(uploadResumeFinishMarkAttribute)) == QLatin1String("yes");
     record.orderLog = root.firstChildElement(QStringLiteral("orderlog")).text();
     refusal->orderLog = record.orderLog;
-    if (ETFileHandler::entryKind(files) != ETFileHandler::EntryKind::Folder) {
+    if (keptFiles && ETFileHandler::entryKind(files) != ETFileHandler::EntryKind::Folder) {
         *reason = QStringLiteral("\"%1\" is a link or no folder").arg(QLatin1String(uploadResumeFilesName));
         return std::nullopt;
     }
@@ -531,7 +531,8 @@ std::optional<ETUploadResume::Record> ETUploadResume::readRecord(int keyAccount,
             return std::nullopt;
         }
     }
-    for (const QString &file : std::as_const(record.files)) {
+    const QStringList looked = keptFiles ? record.files : QStringList();
+    for (const QString &file : looked) {
         const QString relative = uploadResumeRelative(record.declaredPool, file);
         switch (ETRegularFile::placement(files, relative)) {
         case ETRegularFile::PlainFile:

@@ -118,10 +118,11 @@ public:
     // declaration (or, without one, a file list) naming a file that is not below the pool.
     static std::optional<Record> record(int keyAccount);
     // What the record of the key account is to this run; also whether its key account is one
-    // of the program's.
-    static Inspection inspect(int keyAccount);
+    // of the program's. Without `keptFiles` its kept files are not looked at (a share that
+    // does not answer would hold the caller there): its standing then says nothing of them.
+    static Inspection inspect(int keyAccount, bool keptFiles = true);
     // Every record there is, ascending by key account.
-    static QList<Inspection> inspectAll();
+    static QList<Inspection> inspectAll(bool keptFiles = true);
     // The records this run can resume, ascending by key account.
     static QList<Inspection> resumable();
     // The records there are that this run cannot use, ascending by key account.
@@ -183,10 +184,10 @@ private:
     // Writes the record into its folder, which holds its files already.
     static bool writeRecord(const Record &record, ETWriteFailure *failure);
     // The record, or none with the refusal in *refusal (its reason empty when there is no
-    // record at all).
-    static std::optional<Record> readRecord(int keyAccount, Refusal *refusal);
+    // record at all); its kept files are looked at only with `keptFiles`.
+    static std::optional<Record> readRecord(int keyAccount, Refusal *refusal, bool keptFiles = true);
     // The same, a refusal logged.
-    static std::optional<Record> readLogged(int keyAccount, Refusal *refusal);
+    static std::optional<Record> readLogged(int keyAccount, Refusal *refusal, bool keptFiles = true);
     // The record's folder without a word on its order log.
     static void removeFolder(int keyAccount);
 };

@@ -203,7 +203,8 @@ QString ETKeptOrders::mayHaveArrived()
 QString ETKeptOrders::mayHaveArrived(const ShownCdRecords &shown)
 {
     QString text;
-    QList<ETUploadResume::Inspection> orders = ETUploadResume::inspectAll();
+    // Nothing the box tells depends on the kept files: the window's thread does not look at them.
+    QList<ETUploadResume::Inspection> orders = ETUploadResume::inspectAll(false);
     orders.removeIf([](const ETUploadResume::Inspection &order) {
         return order.finish != ETUploadResume::Finish::MayHaveArrived;
     });
@@ -246,7 +247,6 @@ bool ETKeptOrders::askQuit()
             mayHaveArrived(shown), registered ? tr("Verwerfen") : ETCDKeptOrders::settleCaption(shown.records.first()));
         if (answer != ETRequesterController::Yes)
             return answer == ETRequesterController::Ok;
-        for (const ETCDDeclarationRecord::Record &record : shown.records)
-            ETCDKeptOrders::settle(record);
+        ETCDKeptOrders::settle(shown.records);
     }
 }

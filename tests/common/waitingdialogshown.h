@@ -8,14 +8,18 @@
 #include <functional>
 #include <utility>
 
-// Runs a step once, the moment the first waiting dialog shows. The step is queued, as a
-// user's click on the new dialog would be: it is handled with the first events processed
-// after the show, before the task behind the dialog has gone on, however fast the machine.
+// Runs a step once, the moment the first waiting dialog shows, or the moment each one shows.
+// The step is queued, as a user's click on the new dialog would be: it is handled with the
+// first events processed after the show, before the task behind the dialog has gone on,
+// however fast the machine.
 class WaitingDialogShown : public QObject
 {
 public:
-    explicit WaitingDialogShown(std::function<void(QProgressDialog *)> step)
+    enum Steps { AtTheFirst, AtEach };
+
+    explicit WaitingDialogShown(std::function<void(QProgressDialog *)> step, Steps steps = AtTheFirst)
         : m_step(std::move(step))
+        , m_steps(steps)
     {
         qApp->installEventFilter(this);
     }
@@ -26,7 +30,7 @@ public:
         if (!dialog || event->type() != QEvent::Show)
             return false;
         ++m_shown;
-        if (m_seen)
+        if (m_seen && m_steps == AtTheFirst)
             return false;
         m_seen = true;
         QMetaObject::invokeMethod(dialog, [this, dialog] { m_step(dialog); }, Qt::QueuedConnection);
@@ -56,6 +60,7 @@ public:
 
 private:
     std::function<void(QProgressDialog *)> m_step;
+    Steps m_steps;
     bool m_seen = false;
     int m_shown = 0;
 };

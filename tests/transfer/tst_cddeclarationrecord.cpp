@@ -222,7 +222,7 @@ void TestCDDeclarationRecord::damagedRecordStillTells()
     QCOMPARE(kept.first().sent.isValid(), rows);
     QVERIFY(kept.first().declaration.isEmpty());
     QCOMPARE(ETCDDeclarationRecord::match(kept.first(), cdRecordDeclaration()), ETCDDeclarationRecord::Match::Unknown);
-    QVERIFY(!ETCDDeclarationRecord::canMakeCd(kept.first()));
+    QVERIFY(ETCDDeclarationRecord::keptCd(kept.first()) != ETCDDeclarationRecord::KeptCd::Whole);
 
     // Settled, it goes; a link goes as a link.
     ETCDDeclarationRecord::remove(name);
@@ -354,7 +354,7 @@ void TestCDDeclarationRecord::registeredOrderKeepsItsFiles()
     QCOMPARE(kept->state, ETCDDeclarationRecord::State::Registered);
     QCOMPARE(kept->orderNumber, QStringLiteral("100002"));
     QCOMPARE(kept->folderName, QStringLiteral("LU1_100002"));
-    QVERIFY(ETCDDeclarationRecord::canMakeCd(*kept));
+    QCOMPARE(ETCDDeclarationRecord::keptCd(*kept), ETCDDeclarationRecord::KeptCd::Whole);
     QTemporaryDir again;
     QVERIFY(ETCDDeclarationRecord::putKeptFiles(*kept, again.path()));
     QCOMPARE(FileTree::entries(again.path()), (QStringList{"I.jpg", "book", "book/page1.pdf", "order.txt"}));
@@ -477,7 +477,7 @@ void TestCDDeclarationRecord::recordStillMakesItsCdAsFarAsItNotes()
     QCOMPARE(record->fileSizes.contains(-1), without.contains(QStringLiteral("size")));
     QCOMPARE(record->fileDigests.contains(QByteArray()), without.contains(QStringLiteral("sha256")));
     QCOMPARE(record->sent.isValid(), !without.contains(QStringLiteral("sent")));
-    QVERIFY(ETCDDeclarationRecord::canMakeCd(*record));
+    QCOMPARE(ETCDDeclarationRecord::keptCd(*record), ETCDDeclarationRecord::KeptCd::Whole);
     const QString told = ETCDKeptOrders::describe(*record, ETCDDeclarationRecord::keptCd(*record));
     QVERIFY2(told.contains(QStringLiteral("ohne die Bestellung noch einmal anzumelden"))
                  && !told.contains(QStringLiteral("lässt sich nicht verwenden")),
@@ -526,7 +526,7 @@ void TestCDDeclarationRecord::keptFileWrittenAgainInItsSecondIsReadAgain()
         QVERIFY(!name.isEmpty());
         const std::optional<ETCDDeclarationRecord::Record> record = ETCDDeclarationRecord::record(name);
         QVERIFY(record);
-        QVERIFY(ETCDDeclarationRecord::canMakeCd(*record));
+        QVERIFY(ETCDDeclarationRecord::keptCd(*record) == ETCDDeclarationRecord::KeptCd::Whole);
         const QByteArray kept = QFile::encodeName(ETCDDeclarationRecord::keptFolder(name) + QStringLiteral("/I.jpg"));
         struct stat checked {};
         struct stat again {};
@@ -620,7 +620,7 @@ void TestCDDeclarationRecord::keepingReadsNoFileTheProgramWrote()
     QCOMPARE(record->fileDigests.value(at), QCryptographicHash::hash(printBytes, QCryptographicHash::Sha256));
     QCOMPARE(record->fileSizes.value(at), printBytes.size());
     const int beforeCheck = ETFileDigest::filesReadForTests();
-    QVERIFY(ETCDDeclarationRecord::canMakeCd(*record));
+    QCOMPARE(ETCDDeclarationRecord::keptCd(*record), ETCDDeclarationRecord::KeptCd::Whole);
     QCOMPARE(ETFileDigest::filesReadForTests() - beforeCheck, 2);
 }
 

@@ -622,7 +622,7 @@ void TestCDOrder::mailedInCdRegistrationFails()
         QCOMPARE(records.first().keyAccount, first);
         QCOMPARE(records.first().state, ETCDDeclarationRecord::State::Registered);
         QVERIFY(!records.first().orderNumber.isEmpty());
-        QVERIFY(!ETCDDeclarationRecord::canMakeCd(records.first()));
+        QVERIFY(ETCDDeclarationRecord::keptCd(records.first()) != ETCDDeclarationRecord::KeptCd::Whole);
         content.cdMade(false);
         const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
         QCOMPARE(boxes.size(), 1);

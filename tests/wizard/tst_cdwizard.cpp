@@ -23,6 +23,7 @@
 #include "core/etconfignetwork.h"
 #include "core/etfiledigest.h"
 #include "core/etkeyaccounttexts.h"
+#include "core/etsafefile.h"
 #include "document/etphotofunimage.h"
 #include "document/etphotofunmodel.h"
 #include "document/etphotofunpage.h"
@@ -172,6 +173,10 @@ private slots:
     void keptFilesAreLookedAtAwayFromTheWindow();
     void aCancelledCheckEndsAtOnce_data();
     void aCancelledCheckEndsAtOnce();
+    void discardedKeptFilesGoAwayFromTheWindow_data();
+    void discardedKeptFilesGoAwayFromTheWindow();
+    void keptFileThatCannotBeCopiedIsToldWhy_data();
+    void keptFileThatCannotBeCopiedIsToldWhy();
     void storeCdReachesNoServer();
     void burnFailsThenSucceedsOnRetry();
     void fullDiskIsToldOnce_data();
@@ -875,7 +880,7 @@ void TestCDWizard::registeredOrderIsToldAndItsCdMadeLater()
     const QList<ETCDDeclarationRecord::Record> kept = ETCDDeclarationRecord::records(cdPrintKeyAccount);
     QCOMPARE(kept.size(), 1);
     QCOMPARE(kept.first().state, ETCDDeclarationRecord::State::Registered);
-    QVERIFY(ETCDDeclarationRecord::canMakeCd(kept.first()));
+    QCOMPARE(ETCDDeclarationRecord::keptCd(kept.first()), ETCDDeclarationRecord::KeptCd::Whole);
     const QString number = kept.first().orderNumber;
     QVERIFY(!number.isEmpty());
     const QList<ETRequesterController::Box> told = ETRequesterController::recordedBoxes();
@@ -986,7 +991,7 @@ void TestCDWizard::damagedKeptFilesAreToldAndAsked()
     QCOMPARE(declarations(), 1);
     const QList<ETCDDeclarationRecord::Record> kept = ETCDDeclarationRecord::records(cdPrintKeyAccount);
     QCOMPARE(kept.size(), 1);
-    QVERIFY(ETCDDeclarationRecord::canMakeCd(kept.first()));
+    QCOMPARE(ETCDDeclarationRecord::keptCd(kept.first()), ETCDDeclarationRecord::KeptCd::Whole);
     const QString number = kept.first().orderNumber;
 
     // A kept picture is damaged.
@@ -1274,6 +1279,8 @@ void TestCDWizard::keptFilesAreLookedAtAwayFromTheWindow_data()
     QTest::newRow("the box before the program ends") << CdWizardKeptAct::Quit << whole;
     QTest::newRow("registering the same order") << CdWizardKeptAct::RegisterSame << QStringLiteral("kept ");
     QTest::newRow("registering another order") << CdWizardKeptAct::RegisterOther << whole;
+    // Checked once, and put on the CD behind the same box.
+    QTest::newRow("making its CD") << CdWizardKeptAct::MakeCd << QStringLiteral("made LU1_100002");
     QTest::newRow("the boxes at the start") << CdWizardKeptAct::Start << whole;
 }
 
@@ -1351,6 +1358,115 @@ void TestCDWizard::aCancelledCheckEndsAtOnce()
                                           "abgebrochen")),
              qPrintable(told));
     // The record stays, to be checked again at the next act.
+    QVERIFY(ETCDDeclarationRecord::record(name));
+}
+
+void TestCDWizard::discardedKeptFilesGoAwayFromTheWindow_data()
+{
+    QTest::addColumn<bool>("atQuit");
+    // The customer does not wait for the removal either.
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("\"Verwerfen\" in the box before the program ends") << true << false;
+    QTest::newRow("\"Verwerfen\" at the start") << false << false;
+    QTest::newRow("\"Verwerfen\", its removal cancelled") << true << true;
+}
+
+// The kept files of an order the customer discards go behind the window's one wait: their
+// removal held as on a data folder on a share that does not answer keeps its box up, and the
+// window answers meanwhile; the window's thread looks at none of them. The check before is
+// cancelled while its look is held, as by a customer who does not wait for it. A removal he
+// does not wait for either goes on alone, and the next order of the run takes another name.
+void TestCDWizard::discardedKeptFilesGoAwayFromTheWindow()
+{
+    QFETCH(bool, atQuit);
+    QFETCH(bool, cancelled);
+    QTemporaryDir cd;
+    const QString name = keepRegisteredOrder(cd);
+    QVERIFY(!name.isEmpty());
+    const QString kept = ETCDDeclarationRecord::keptFolder(name);
+    const WindowFileLooks looks(kept);
+    HeldFileLooks looking(kept);
+    QStringList labels;
+    bool held = false;
+    const WaitingDialogShown boxes(
+        [&](QProgressDialog *dialog) {
+            labels << dialog->labelText();
+            if (labels.size() == 1) {
+                cdWizardOnceReady(dialog, [&] { return looking.held() > 0; }, &WaitingDialogShown::pressCancel);
+                return;
+            }
+            // Beside the look of the check left to itself.
+            cdWizardOnceReady(dialog, [&] { return looking.held() > 1; }, [&](QProgressDialog *shown) {
+                held = looking.held() > 1 && shown->isVisible();
+                if (cancelled)
+                    WaitingDialogShown::pressCancel(shown);
+                else
+                    looking.release();
+            });
+        },
+        WaitingDialogShown::AtEach);
+    ETRequesterController::queueAnswer(ETRequesterController::Yes);
+    if (atQuit) {
+        // The box comes again without the order, and the customer stays.
+        ETRequesterController::queueAnswer(ETRequesterController::Cancel);
+        QVERIFY(!ETKeptOrders::askQuit());
+    } else {
+        ETCDKeptOrders::offerAtStart();
+    }
+    QVERIFY(held);
+    QCOMPARE(labels, (QStringList{QStringLiteral("Die aufbewahrten Dateien der Bestellung\nwerden geprüft ..."),
+                                  QStringLiteral("Die aufbewahrten Dateien\nwerden entfernt ...")}));
+    QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
+    QVERIFY(!ETCDDeclarationRecord::record(name));
+    if (cancelled) {
+        QVERIFY(ETCDDeclarationRecord::noteGoingOut(cdPrintKeyAccount, cdWizardDeclaration(2), QString()) != name);
+        looking.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(kept), LumoTest::busyMachineWaitMs);
+    }
+    QVERIFY(!QFileInfo::exists(kept));
+}
+
+void TestCDWizard::keptFileThatCannotBeCopiedIsToldWhy_data()
+{
+    LumoTest::FullDisk::addKindRows();
+}
+
+// A kept file whose copy onto the CD the disk has no room for is told with the file and why,
+// as a prepared file is.
+void TestCDWizard::keptFileThatCannotBeCopiedIsToldWhy()
+{
+    QFETCH(LumoTest::FullDisk::Kind, kind);
+    QTemporaryDir cd;
+    const QString name = keepRegisteredOrder(cd);
+    QVERIFY(!name.isEmpty());
+    QTemporaryDir base;
+    const QString full = base.filePath(QStringLiteral("platte"));
+    LumoTest::FullDisk disk(kind, full);
+    if (!disk.ready())
+        QSKIP("no tmpfs can be mounted here (the tests do not run as root)");
+    const QString folder = full + QStringLiteral("/LU1_100002");
+    QVERIFY(QDir().mkpath(folder));
+    if (kind == LumoTest::FullDisk::Injected) {
+        // The kept files lie on the same file system: no second name of them is made there.
+        ETSafeFile::Fault fault{full + QLatin1Char('/'), 0, ENOSPC};
+        fault.copiesToo = true;
+        fault.withoutHardLinks = true;
+        ETSafeFile::setFaultForTests(fault);
+    } else {
+        QVERIFY(disk.makeFull());
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the disk is full$")));
+    ETRequesterController::queueAnswer(ETRequesterController::Ok);
+    ETCDOrderPreparation content(nullptr);
+    QString folderName;
+    QCOMPARE(content.putKeptOrder(name, folder, &folderName), ETCDOrderContent::Registration::Told);
+    const QList<ETRequesterController::Box> boxes = ETRequesterController::recordedBoxes();
+    QCOMPARE(boxes.size(), 1);
+    const QRegularExpression told(QStringLiteral("^<qt>Die Datei %1/(order\\.txt|I\\.jpg) konnte nicht geschrieben "
+                                                 "werden, weil der Datenträger voll ist\\.")
+                                      .arg(QRegularExpression::escape(folder)));
+    QVERIFY2(told.match(boxes.first().text).hasMatch(), qPrintable(boxes.first().text));
+    // Kept for the next try.
     QVERIFY(ETCDDeclarationRecord::record(name));
 }
 

@@ -3,6 +3,7 @@
 #include "lumotestutil.h"
 #include "filetreeutil.h"
 #include "signedonwizardfactory.h"
+#include "windowfilelooks.h"
 
 #include "../order/preparationfixture.h"
 #include "../transfer/keptorderrecords.h"
@@ -799,10 +800,15 @@ void TestResumeUpload::keptOrderTextsSayWhatIsKnown()
         QVERIFY(LumoTest::writeFile(recordPath, resumeAsEarlierVersion(FileTree::read(recordPath))));
     const bool mayHaveArrived = !finish.isEmpty();
 
-    // Before this run ends, with products in the basket.
+    // Before this run ends, with products in the basket: told from the record, the window's
+    // thread looks at none of the kept files.
     ETRequesterController::clearRecordedBoxes();
     ETRequesterController::queueAnswer(ETRequesterController::Cancel);
-    QVERIFY(!ETRequesterController::instance()->askQuitWithFilledBasket(ETKeptOrders::mayHaveArrived()));
+    {
+        const WindowFileLooks looks(ETUploadResume::recordFolder(resumeKeyAccount) + QStringLiteral("/files"));
+        QVERIFY(!ETRequesterController::instance()->askQuitWithFilledBasket(ETKeptOrders::mayHaveArrived()));
+        QVERIFY2(looks.paths().isEmpty(), qPrintable(looks.paths().join(QLatin1Char(' '))));
+    }
     const QString quit = ETRequesterController::recordedBoxes().value(0).text;
     // Only this version's mark says that the finish went out.
     const bool quitTells = road == QLatin1String("finish");
