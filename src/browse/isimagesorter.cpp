@@ -113,7 +113,7 @@ void ISImageSorter::reset()
         QMutexLocker lock(&m_mutex);
         m_entries.clear();
     }
-    m_model = nullptr;
+    follow(nullptr);
     m_complete = false;
     m_positionsPublished = false;
     m_gridSide = 0;
@@ -132,7 +132,7 @@ void ISImageSorter::reset()
 void ISImageSorter::setModel(ETImageListModel *model)
 {
     stopRunningSort();
-    m_model = model;
+    follow(model);
     std::vector<ISImageEntry> entries;
     if (model) {
         for (int row = 0; row < model->rowCount(); ++row) {
@@ -163,6 +163,16 @@ void ISImageSorter::setModel(ETImageListModel *model)
     m_firstPaint = true;
     // Until the worker hands over a first arrangement the grid is empty.
     update();
+}
+
+void ISImageSorter::follow(ETImageListModel *model)
+{
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    // A picture that came, or began or ceased to wait for its share, is drawn as it is now.
+    if (model)
+        connect(model, &QAbstractItemModel::dataChanged, this, qOverload<>(&QWidget::update));
 }
 
 int ISImageSorter::entryInCell(int gridX, int gridY) const

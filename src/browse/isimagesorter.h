@@ -152,6 +152,8 @@ private:
     void refill();
     void select(int index);
     void repaintIf(bool repaint);
+    // Follows the model: its pictures are drawn anew as they change.
+    void follow(ETImageListModel *model);
     // The worker's runs are over (or were never started); the entries may change.
     void stopRunningSort();
     void paintGrid(QPainter &painter);

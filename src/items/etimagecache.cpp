@@ -199,7 +199,7 @@ QImage ETImageCache::getImage(ETImage *photo, ETImageCacheSizeDescription sizeCl
     }
     if (!doesNotAnswer(photo))
         return placeholder();
-    return ETPictureFileDoor::shareWaitFor(photo->pictureFile()).waits() ? shareWaitsPicture() : noAnswerPicture();
+    return loaderThread()->waitsForShare(photo->pictureFile()) ? shareWaitsPicture() : noAnswerPicture();
 }
 
 QImage ETImageCache::getScaledImage(ETImage *photo, const QSize &size, Qt::TransformationMode transformation,

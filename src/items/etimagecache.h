@@ -40,8 +40,10 @@ class ETImageMetaData;
 // answer (doesNotAnswer) is shown as such ("midres_no_answer.png") instead of "not ready"
 // until its picture comes, and the photo announces the change once: a view that asks for it
 // again at every paint queues nothing more and is told nothing more meanwhile. One that does
-// not come because its share's places are taken by files that do not answer
-// (ETPictureFileDoor::shareWaitFor) is shown as waiting for its share ("midres_share_waits.png").
+// not come because its share's places are taken by files that do not answer, its decode at
+// its door or queued behind such a decode of its folder (ETImageCacheThread::waitsForShare), is
+// shown as waiting for its share ("midres_share_waits.png"), and announced as that begins and
+// ends.
 //
 // The object lives on the GUI thread, where the loader thread's pictures arrive; requests may
 // come from any thread (preparation jobs ask synchronously), so every access to the class
@@ -118,8 +120,9 @@ public:
     // Whether the class holds a picture of the photo with these effects; does not touch the
     // order of eviction.
     bool contains(ETImage *photo, int sizeClass, ETImageFXs effects = 0) const;
-    // Whether the photo's file does not answer now (ETImageCacheThread::doesNotAnswer): one who
-    // goes on without its pictures need not ask it for anything else either.
+    // Whether the photo's file does not answer now, or its picture waits for its share
+    // (ETImageCacheThread::doesNotAnswer): one who goes on without its pictures need not ask it
+    // for anything else either.
     bool doesNotAnswer(ETImage *photo);
 
     // The absolute path of the photo's current file and ":imageFX=" with the effects.

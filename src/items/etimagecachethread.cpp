@@ -499,7 +499,21 @@ bool ETImageCacheThread::doesNotAnswer(const QString &path) const
     if (m_waitingDecodes.load() == 0)
         return false;
     QMutexLocker lock(&m_queueMutex);
-    return fileWaits(path) || heldBack(cacheThreadFolderOf(path));
+    const QString folder = cacheThreadFolderOf(path);
+    return fileWaits(path) || heldBack(folder) || m_foldersWaitingForShares.contains(folder);
+}
+
+bool ETImageCacheThread::waitsForShare(const QString &path) const
+{
+    // Only a folder with a decode that waits is one whose pictures wait for their share.
+    if (m_waitingDecodes.load() == 0)
+        return false;
+    QMutexLocker lock(&m_queueMutex);
+    const auto own = std::find_if(m_decodes.cbegin(), m_decodes.cend(),
+                                  [&path](const Decode &decode) { return decode.waits && decode.job.path == path; });
+    if (own != m_decodes.cend())
+        return own->forShare;
+    return m_foldersWaitingForShares.contains(cacheThreadFolderOf(path));
 }
 
 bool ETImageCacheThread::fileWaits(const QString &path) const
@@ -682,6 +696,8 @@ void ETImageCacheThread::decodeEnded(quint64 id, const ETImageCacheThreadJob &jo
             if (waited || pastTheMost)
                 unpark(cacheThreadHeldBackKey());
             unparkFolder(folder);
+            if (waited)
+                noteFolderWaitsForShare(folder);
         }
         if (const std::shared_ptr<Answer> answer = m_awaited.take(keyOf(job))) {
             answer->given = true;
@@ -932,15 +948,18 @@ QDeadlineTimer ETImageCacheThread::moveOverdueAside()
         }
         if (elapsed >= decode.lookAt) {
             // What its reads brought since the last look: a file whose reads come, however
-            // slowly, answers.
+            // slowly, answers. One that waits at its file's door for its share reads only the
+            // share's count of waiting reads there, nothing of its file.
+            const ETPictureFileDoor::ShareWait share = ETPictureFileDoor::shareWaitFor(decode.job.path);
             const qint64 read = ETThreadLook::readBytes(decode.tid->load());
-            if (read >= 0 && read != decode.readBytes) {
+            if (read >= 0 && read != decode.readBytes && !share.waits()) {
                 noteReadTime(decode.folder, elapsed - decode.progressAt);
-                decode.readBytes = read;
                 decode.progressAt = elapsed;
                 if (decode.waits)
                     answersAgain(decode);
             }
+            if (read >= 0)
+                decode.readBytes = read;
             const qint64 silent = silentAfter(decode.folder);
             if (!waitsForItsFile(decode, elapsed)) {
                 // A decode that computes now may wait for its file later.
@@ -948,8 +967,10 @@ QDeadlineTimer ETImageCacheThread::moveOverdueAside()
             } else if (decode.waits || elapsed - decode.progressAt < silent) {
                 // One that does not answer came in at its door, or its share filled meanwhile:
                 // its views show what it waits for now.
-                if (decode.waits && noteWhatItWaitsFor(decode, false))
+                if (decode.waits && noteWhatItWaitsFor(decode, share, false))
                     m_noAnswers.append(decode.job);
+                if (decode.waits)
+                    noteFolderWaitsForShare(decode.folder);
                 // On a slow share: its other pictures are read one at a time, this one first.
                 m_slowFolders.insert(decode.folder);
                 m_answeringFolders.remove(decode.folder);
@@ -976,7 +997,8 @@ QDeadlineTimer ETImageCacheThread::moveOverdueAside()
                 answerNothing(decode.job);
                 for (const ETImageCacheThreadJob &parked : m_parked.value(decode.job.path))
                     answerNothing(parked);
-                noteWhatItWaitsFor(decode, true);
+                noteWhatItWaitsFor(decode, share, true);
+                noteFolderWaitsForShare(decode.folder);
             }
         }
         lookAgainIn(decode.lookAt - elapsed);
@@ -1006,14 +1028,14 @@ void ETImageCacheThread::answersAgain(Decode &decode)
     }
     ++m_busyFolders[decode.folder];
     m_noAnswers.append(decode.job);
+    noteFolderWaitsForShare(decode.folder);
     // The folders held back may go on.
     unpark(cacheThreadHeldBackKey());
     qCDebug(lumoItems, "the picture %s is being read again", qPrintable(decode.job.path));
 }
 
-bool ETImageCacheThread::noteWhatItWaitsFor(Decode &decode, bool found)
+bool ETImageCacheThread::noteWhatItWaitsFor(Decode &decode, const ETPictureFileDoor::ShareWait &share, bool found)
 {
-    const ETPictureFileDoor::ShareWait share = ETPictureFileDoor::shareWaitFor(decode.job.path);
     const bool changed = share.waits() != decode.forShare;
     decode.forShare = share.waits();
     if (!found && !changed)
@@ -1024,6 +1046,37 @@ bool ETImageCacheThread::noteWhatItWaitsFor(Decode &decode, bool found)
     else
         qCDebug(lumoItems, "the picture %s waits for its file", qPrintable(decode.job.path));
     return changed;
+}
+
+void ETImageCacheThread::noteFolderWaitsForShare(const QString &folder)
+{
+    const bool waits = std::any_of(m_decodes.cbegin(), m_decodes.cend(), [&folder](const Decode &decode) {
+        return decode.waits && decode.forShare && decode.folder == folder;
+    });
+    if (waits == m_foldersWaitingForShares.contains(folder))
+        return;
+    if (waits)
+        m_foldersWaitingForShares.insert(folder);
+    else
+        m_foldersWaitingForShares.remove(folder);
+    // Looked at only as it begins or ends: their views show the share's stand-in, or their
+    // own again, and those awaiting them go on without them.
+    const auto tell = [this, &folder, waits](const ETImageCacheThreadJob &job) {
+        if (cacheThreadFolderOf(job.path) != folder)
+            return;
+        if (waits)
+            answerNothing(job);
+        else if (job.photo)
+            m_noAnswers.append(job);
+    };
+    for (const QList<ETImageCacheThreadJob> &queue : std::as_const(m_queues))
+        std::for_each(queue.cbegin(), queue.cend(), tell);
+    for (const QList<ETImageCacheThreadJob> &parked : std::as_const(m_parked))
+        std::for_each(parked.cbegin(), parked.cend(), tell);
+    for (const Decode &decode : std::as_const(m_decodes)) {
+        if (!decode.waits && decode.folder == folder && decode.job.photo)
+            m_noAnswers.append(decode.job);
+    }
 }
 
 void ETImageCacheThread::noteReadTime(const QString &folder, qint64 ms)
@@ -1206,9 +1259,11 @@ bool ETImageCacheThread::takeNextQueuedJob(ETImageCacheThreadJob *job)
                     return true;
                 }
                 // It waits aside until that file or folder is free, so that the others are
-                // not looked through again and again.
+                // not looked through again and again; where that is not for now (its file or
+                // folder waits for its file or its share), it is told so.
                 const ETImageCacheThreadJob &waiting = queue.at(index);
-                if (waitsFor == cacheThreadHeldBackKey() || (waitsFor == waiting.path && fileWaits(waitsFor)))
+                if (waitsFor == cacheThreadHeldBackKey() || (waitsFor == waiting.path && fileWaits(waitsFor))
+                    || m_foldersWaitingForShares.contains(cacheThreadFolderOf(waiting.path)))
                     answerNothing(waiting);
                 const auto entry = m_queuedAt.find(keyOf(waiting));
                 if (entry != m_queuedAt.end() && entry->photo == waiting.photo)

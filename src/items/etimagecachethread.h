@@ -5,6 +5,7 @@
 #include "items/etimage.h"
 #include "items/etimagecachesizedescription.h"
 #include "items/etimagefxs.h"
+#include "platform/picturebasics/etpicturefiledoor.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -102,8 +103,11 @@ struct ETImageDecodeLimits
 // are in the files of one file system at once than the picture files' door lets in
 // (ETPictureFileDoor: no more than a killed process can leave waiting there); one past them
 // waits at the door, in the program, not in its file, and is looked at as one that waits for
-// its file until it comes in; its views are told that it waits for its share, and told again
-// as that changes.
+// its file until it comes in (what its thread reads there is the share's count of waiting
+// reads, not its file); its views are told that it waits for its share, and told again as that
+// changes. While one of a folder's decodes that do not answer waits so, the folder's other
+// pictures wait for that share as well, queued or parked behind it: they are not coming for
+// now either (doesNotAnswer, waitsForShare), and are told so as that begins and ends.
 //
 // Every decoded picture (a null image when the file cannot be read) is announced by
 // imageLoaded; the cache stores it. The same job code runs synchronously in the calling
@@ -195,8 +199,14 @@ public:
     // thread: it waits up to the patience and whatever the decodes ahead of it take.
     QImage awaitJob(ETImage *photo, ETImageCacheSizeDescription sizeClass, ETImageFXs effects);
     // Whether the file's reads do not answer: a decode of it does not answer, or it lies in a
-    // folder whose reads do not answer held back while the most decodes wait for their files.
+    // folder whose reads do not answer held back while the most decodes wait for their files,
+    // or in one whose pictures wait for their share (waitsForShare).
     bool doesNotAnswer(const QString &path) const;
+    // Whether the file's picture is not coming for now because its share's places are taken by
+    // files that do not answer: its decode waits at its door for the share, or, where no decode
+    // of it waits in its file, one of its folder's does. As the loader last looked at its
+    // decodes; no file and no door is asked, since views ask it at every paint of such a picture.
+    bool waitsForShare(const QString &path) const;
 
     // Loads the picture in the calling thread and returns it (null when the file cannot be
     // read); the queued job of the same photo, class and effects is dropped, and the picture
@@ -373,9 +383,13 @@ private:
     // Under the queue mutex: a decode that did not answer reads again; its views are told.
     void answersAgain(Decode &decode);
     // Under the queue mutex: notes what a decode that does not answer waits for, its file or its
-    // share (ETPictureFileDoor::shareWaitFor), and says so once it is found waiting and as that
+    // share (as the door told at this look), and says so once it is found waiting and as that
     // changes; whether it changed.
-    bool noteWhatItWaitsFor(Decode &decode, bool found);
+    bool noteWhatItWaitsFor(Decode &decode, const ETPictureFileDoor::ShareWait &share, bool found);
+    // Under the queue mutex: notes whether one of the folder's decodes that do not answer waits
+    // for its share, and where that changed, tells the folder's other pictures on their way:
+    // those queued or parked are answered nothing as it begins.
+    void noteFolderWaitsForShare(const QString &folder);
     // Under the queue mutex: whether the folder's jobs wait until a decode that waits for its
     // file has ended or one of its files has answered.
     bool heldBack(const QString &folder) const;
@@ -422,6 +436,8 @@ private:
     // hand whether it answers, reads it without the mutex to learn that none waits.
     std::atomic_int m_waitingDecodes{0};
     QHash<QString, int> m_waitingInFolders;
+    // The folders one of whose decodes that do not answer waits at its door for its share.
+    QSet<QString> m_foldersWaitingForShares;
     // Jobs that wait for a file or folder being decoded, under its path, and those held back
     // with their folders, under a key no path has; oldest first. They keep their entries in
     // m_queuedAt.

@@ -31,11 +31,35 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <set>
 
 namespace {
+
+// Runs the look at every paint of the widget it watches, after the paint.
+class ColourSorterTestPaints : public QObject
+{
+public:
+    ColourSorterTestPaints(QWidget *watched, std::function<void()> look)
+        : m_look(std::move(look))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool paint = event->type() == QEvent::Paint;
+        const bool taken = QObject::eventFilter(watched, event);
+        if (paint)
+            m_look();
+        return taken;
+    }
+
+private:
+    std::function<void()> m_look;
+};
 
 // Pictures of three colour families, a few shades each, named p000.png, p001.png, ...
 QString colourSorterTestPictures(const QTemporaryDir &dir, const QString &folder, int count)
@@ -917,7 +941,8 @@ void TestSortWidget::aFileThatDoesNotAnswerHoldsUpNoEnd()
 }
 
 // Every other picture's file does not answer: the sorter loads and sorts the others, and its
-// view is drawn without reading a file on the window's thread.
+// view is drawn without reading a file on the window's thread. Once they answer, their pictures
+// are drawn as they come, without anything else asking.
 void TestSortWidget::picturesThatDoNotAnswerArePassedOver()
 {
     const auto hangs = [](const QString &path) {
@@ -941,6 +966,16 @@ void TestSortWidget::picturesThatDoNotAnswerArePassedOver()
         if (hangs(path))
             QCOMPARE(decodes.reads(photo->fileInfo().fileName()), 1);
     }
+
+    bool drawnWhole = false;
+    const ColourSorterTestPaints paints(window.sorter(), [this, &drawnWhole] {
+        const ETImageList photos = m_model->images();
+        drawnWhole = std::all_of(photos.cbegin(), photos.cend(), [](ETImage *photo) {
+            return ETImageCache::instance()->contains(photo, ETImageCacheThumbnail);
+        });
+    });
+    decodes.release();
+    QTRY_VERIFY_WITH_TIMEOUT(drawnWhole, LumoTest::busyMachineWaitMs);
 }
 
 void TestSortWidget::leftPanelOpensTheSorterAndTakesItsSelection()

@@ -91,6 +91,7 @@ private slots:
     void aFileThatDoesNotAnswerCostsNothingWhileItWaits();
     void aShareThatAnswersSlowlyIsBeingRead();
     void aShareWhosePlacesAreTakenIsWaitedFor();
+    void picturesBehindAFullShareWaitForIt();
     void desktopThumbnailIsNotTurnedAgain_data();
     void desktopThumbnailIsNotTurnedAgain();
 
@@ -932,6 +933,73 @@ void TestImageCache::aShareWhosePlacesAreTakenIsWaitedFor()
         photo->thumbnail(2);
         QTRY_VERIFY_WITH_TIMEOUT(cache->contains(photo, ETImageCacheThumbnail), LumoTest::busyMachineWaitMs);
     }
+}
+
+// A share whose looks' place a read another process left waiting there takes (the test's file
+// system, as the kernel's files stand in to tell: a FUSE share with the limit 4, which takes
+// two readers, one kept for the customer's acts): none of its files is opened, and every
+// picture of its folder, its decode waiting at the door or queued behind those, is shown as
+// waiting for the share, told so, and stays so while the loader sets its decodes aside, as
+// many as may wait. Once that read has gone, every picture comes.
+void TestImageCache::picturesBehindAFullShareWaitForIt()
+{
+    const PhotoFixture::DecodeLimits limits(ETImageDecodeLimits{1, 300});
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("share")));
+    QList<ETImage *> photos;
+    QStringList files;
+    QList<std::shared_ptr<QSignalSpy>> told;
+    for (int i = 1; i <= 12; ++i) {
+        files.append(PhotoFixture::writePicture(*m_dir, QStringLiteral("share/h%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
+                                                PhotoFixture::markedPicture({160, 120}, Qt::red)));
+        photos.append(ETItemRegistry::imageForFile(QFileInfo(files.last())));
+        told.append(std::make_shared<QSignalSpy>(photos.last(), &ETImage::imageDataChanged));
+    }
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(m_dir->path()).constData(), &status), 0);
+    const ShareKernelFiles kernel(status.st_dev, "fuse.sshfs",
+                                  {{QStringLiteral("max_background"), "4\n"}, {QStringLiteral("waiting"), "1\n"}});
+    HeldPictureFiles held(m_dir->filePath(QStringLiteral("share")));
+    ETImageCache *cache = ETImageCache::instance();
+    QStringList shownOtherwise;
+    bool waitedForAll = false;
+    const auto paint = [&] {
+        for (qsizetype i = 0; i < photos.size(); ++i) {
+            const bool waits = photos.at(i)->thumbnail(2).cacheKey() == ETImageCache::shareWaitsPicture().cacheKey();
+            if (waitedForAll && !waits && !shownOtherwise.contains(files.at(i)))
+                shownOtherwise.append(files.at(i));
+        }
+    };
+    QTimer painter;
+    painter.setInterval(5);
+    connect(&painter, &QTimer::timeout, &painter, paint);
+    paint();
+    painter.start();
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(photos.cbegin(), photos.cend(),
+                                         [](ETImage *photo) {
+                                             return photo->thumbnail(2).cacheKey()
+                                                    == ETImageCache::shareWaitsPicture().cacheKey();
+                                         }),
+                             LumoTest::busyMachineWaitMs);
+    waitedForAll = true;
+    // As many decodes wait at the door as may, and one more; the others are held back.
+    QTRY_COMPARE_WITH_TIMEOUT(ETImageCacheThread::instance()->decodesWaitingForFiles(), 9, LumoTest::busyMachineWaitMs);
+    QCOMPARE(imageCacheTestQueuedJobs(), 3);
+    painter.stop();
+    paint();
+    QVERIFY2(shownOtherwise.isEmpty(), qPrintable(shownOtherwise.join(QLatin1Char(' '))));
+    for (qsizetype i = 0; i < photos.size(); ++i) {
+        QVERIFY2(!told.at(i)->isEmpty(), qPrintable(files.at(i)));
+        QVERIFY(cache->doesNotAnswer(photos.at(i)));
+        QCOMPARE(held.opens(files.at(i)), 0);
+    }
+    QCOMPARE(ETWindowPictureWait::waitLine({QStringLiteral("h12.jpg"), files.last()}),
+             QStringLiteral("Das Bild „h12.jpg“ wartet auf die Freigabe „/mnt/teil en“: ein Bild antwortet nicht."));
+
+    held.release();
+    QVERIFY(kernel.write(QStringLiteral("waiting"), "0\n"));
+    for (ETImage *photo : std::as_const(photos))
+        QTRY_VERIFY_WITH_TIMEOUT(cache->contains(photo, ETImageCacheThumbnail), LumoTest::busyMachineWaitMs);
+    QVERIFY(!cache->doesNotAnswer(photos.first()));
 }
 
 void TestImageCache::desktopThumbnailIsNotTurnedAgain_data()

@@ -58,7 +58,8 @@ public:
     // Whether a reader of the file waits at the door, or one would, because its file system's
     // places are taken, not because another reads the file itself (then none is told). Known
     // by the names readers came in or wait by: the file's own, else one of its folder. Asks
-    // no file: the window's thread asks it for the pictures it shows.
+    // no file: the window's thread asks it for what it says of a picture (a note, a tip), the
+    // picture loader at its looks at its decodes.
     static ShareWait shareWaitFor(const QString &path);
 
     // A reader's place in a file: it holds the file from enter until it goes or leaves.
