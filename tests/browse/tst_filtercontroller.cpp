@@ -11,6 +11,7 @@
 #include "core/etshutdown.h"
 #include "core/etuserprogress.h"
 #include "items/etimage.h"
+#include "items/etimagecachethread.h"
 #include "items/etitemregistry.h"
 #include "ui/etleftsidecontroller.h"
 #include "ui/etrequestercontroller.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSlider>
 #include <QThread>
@@ -131,6 +133,9 @@ void TestFilterController::init()
     ETFilterController::resetForTests();
     ETLeftSideController::resetForTests();
     PhotoFixture::resetSettings();
+    // No file of these tests waits but one a test holds: a loaded machine, whose decodes sleep
+    // for the processors now and then, does not leave a picture out of a search.
+    ETImageCacheThread::setWaitLookForTests([](const QString &) { return false; });
     m_folder = std::make_unique<QTemporaryDir>();
 }
 
@@ -139,6 +144,7 @@ void TestFilterController::cleanup()
     ETFilterController::setDialogScriptForTests(nullptr);
     ETFilterSearch::setPictureHookForTests({});
     ETRequesterController::installUserReport();
+    ETImageCacheThread::setWaitLookForTests({});
     ETFilterController::resetForTests();
     ETLeftSideController::resetForTests();
     PhotoFixture::resetSettings();
@@ -495,6 +501,9 @@ void TestFilterController::aPictureThatDoesNotAnswerIsLeftOut()
     ETFilterController::setDialogScriptForTests([](QDialog &) { return true; });
     ETImage *reference = holidayFolder();
     HeldDecodes decodes([](const QString &path) { return QFileInfo(path).fileName() == QStringLiteral("a3.jpg"); });
+    ETImageCacheThread::setWaitLookForTests([&decodes](const QString &path) { return decodes.holds(path); });
+    const auto lookAtThreads =
+        qScopeGuard([] { ETImageCacheThread::setWaitLookForTests([](const QString &) { return false; }); });
     ETFilterController *filter = ETFilterController::instance();
     filter->run(reference);
     QTRY_VERIFY_WITH_TIMEOUT(!filter->isSearching(), 30000);
