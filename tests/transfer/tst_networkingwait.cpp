@@ -18,7 +18,6 @@
 #include "ui/etrequestercontroller.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -102,8 +101,8 @@ void TestNetworkingWait::cleanupTestCase()
 
 void TestNetworkingWait::cancelEndsSlowRequest()
 {
-    // The session request is answered after 30 s.
-    QVERIFY(m_server->control(QStringLiteral("inject session_request:delay=30000*1")));
+    // The session request is answered after an hour: the run ends only because Cancel ended it.
+    QVERIFY(m_server->control(QStringLiteral("inject session_request:delay=3600000*1")));
     // Should the run show an error, the box is answered instead of waiting for a user.
     ETRequesterController::queueAnswer(ETRequesterController::Cancel);
 
@@ -111,7 +110,6 @@ void TestNetworkingWait::cancelEndsSlowRequest()
     // progress dialog's Cancel.
     int ticks = 0;
     bool pressed = false;
-    QElapsedTimer sincePress;
     QTimer ticker;
     ticker.setInterval(20);
     connect(&ticker, &QTimer::timeout, this, [&] {
@@ -122,26 +120,17 @@ void TestNetworkingWait::cancelEndsSlowRequest()
         if (!cancel || !dialog->isVisible())
             return;
         pressed = true;
-        sincePress.start();
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
     ticker.start();
 
-    QElapsedTimer whole;
-    whole.start();
     ETNetworkingController runner(ETNetworkingFactory::createSessionActions(0, ETCoupon()));
     const bool succeeded = runner.runWithProgress();
-    const qint64 afterPress = sincePress.isValid() ? sincePress.elapsed() : -1;
-    const qint64 total = whole.elapsed();
     ticker.stop();
 
-    QVERIFY2(pressed, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(total)));
+    QVERIFY2(pressed, qPrintable(QStringLiteral("%1 ticks").arg(ticks)));
     QVERIFY(!succeeded);
     QCOMPARE(runner.lastAnswer().errorCode(), ETNetworking::cancelledCode);
-    // Far below the server's 30 s: the request ended when Cancel was pressed, not when the
-    // answer came. The bound is loose so that a loaded machine passes.
-    QVERIFY2(afterPress >= 0 && afterPress < 10000, qPrintable(QString::number(afterPress)));
-    QVERIFY2(total < 15000, qPrintable(QString::number(total)));
     // A cancel is no failure to show, and no dialog stays behind.
     QVERIFY(ETRequesterController::recordedBoxes().isEmpty());
     ETRequesterController::clearAnswers();

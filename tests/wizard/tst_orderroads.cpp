@@ -42,7 +42,6 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QTemporaryFile>
@@ -774,8 +773,9 @@ void TestOrderRoads::cancelledWaitStaysOnThePage()
     startWizard();
     ETOrderWizard *wizard = m_wizard.get();
     logInAsDemoCustomer();
-    // The payment types come only after 30 s; the customer cancels the wait.
-    QVERIFY(m_server->control(QStringLiteral("inject paymentinfo_request:delay=30000*1")));
+    // The payment types come only after an hour; the customer cancels the wait, and the page
+    // is back only because the cancel ended it.
+    QVERIFY(m_server->control(QStringLiteral("inject paymentinfo_request:delay=3600000*1")));
     int minimum = -1;
     int maximum = -1;
     QString percent;
@@ -795,8 +795,6 @@ void TestOrderRoads::cancelledWaitStaysOnThePage()
         return OrderRoad::requestsNamed(m_server->requests(), QStringLiteral("paymentinfo_request")).size();
     };
     const qsizetype paymentRequestsBefore = paymentRequests();
-    QElapsedTimer waited;
-    waited.start();
     // As the program runs, with the waiting dialog shown; a box would be answered at once.
     ETRequesterController::setBatchMode(false);
     ETRequesterController::queueAnswer(ETRequesterController::Cancel);
@@ -804,8 +802,7 @@ void TestOrderRoads::cancelledWaitStaysOnThePage()
     ETRequesterController::setBatchMode(true);
     ETRequesterController::clearAnswers();
     QVERIFY(pressedNext);
-    QVERIFY2(pressed, qPrintable(OrderRoad::currentName(wizard) + QStringLiteral(" after %1 ms").arg(waited.elapsed())));
-    QVERIFY2(waited.elapsed() < 15000, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY2(pressed, qPrintable(OrderRoad::currentName(wizard)));
     // A busy bar: nothing tells how far a single request has got.
     QCOMPARE(minimum, 0);
     QCOMPARE(maximum, 0);

@@ -794,22 +794,19 @@ void TestSendViaNet::cancelInTheSecondOfThree()
     QVERIFY(fillBasket({sendPrintKeyAccount, sendBookKeyAccount, sendBudgetKeyAccount}));
     // Each order asks the upload control twice; the second order's first question hangs.
     QVERIFY(m_server->control(QStringLiteral("inject uploadctrl_request:delay=0*2\n"
-                                             "inject uploadctrl_request:delay=60000*1")));
+                                             "inject uploadctrl_request:delay=3600000*1")));
     int picturesTexts = 0;
     m_watch.onEvent = [this, &picturesTexts](const QString &entry) {
         if (entry == QStringLiteral("T:Bilder übertragen") && ++picturesTexts == 2)
             QMetaObject::invokeMethod(m_wizard->cancelButton(), &QPushButton::click, Qt::QueuedConnection);
     };
     const QHash<QString, QString> before = m_server->received();
-    QElapsedTimer clock;
-    clock.start();
     runWizard();
 
     // The first order went out before the cancel: the wizard confirms it instead of closing.
     QVERIFY(m_wizard->isVisible());
     QCOMPARE(m_wizard->currentScreen(), finalScreen());
-    // The hanging request was given up, not waited for.
-    QVERIFY(clock.elapsed() < 50000);
+    // The hanging request, answered only after an hour, was given up, not waited for.
     QVERIFY(sendScreen()->isCancelled());
     // The third order was not prepared after the cancel.
     const qsizetype cancelledAt = m_watch.seen.lastIndexOf(QStringLiteral("T:Bilder übertragen"));
