@@ -97,7 +97,6 @@ struct DoorState
     std::condition_variable left;
     // By the file's identity (doorFileKey).
     QHash<QString, DoorEntry> entries;
-    int waiting = 0;
     // The readers waiting, by a number of their own.
     QHash<quint64, DoorWaiter> waiters;
     quint64 waiterIds = 0;
@@ -374,7 +373,6 @@ ETPictureFileDoor::Pass ETPictureFileDoor::enter(const QString &path)
             if (waiter == 0)
                 return;
             state.waiters.remove(std::exchange(waiter, 0));
-            --state.waiting;
         };
         for (;;) {
             const auto entry = state.entries.find(key);
@@ -425,7 +423,6 @@ ETPictureFileDoor::Pass ETPictureFileDoor::enter(const QString &path)
             if (waiter == 0) {
                 waiter = ++state.waiterIds;
                 state.waiters.insert(waiter, DoorWaiter{name, fileSystem, act});
-                ++state.waiting;
             }
             // Others' reads leave without a word: while they keep it out, the reader looks
             // again every so often.
@@ -493,7 +490,7 @@ int ETPictureFileDoor::waiting()
 {
     DoorState &state = doorState();
     const std::lock_guard lock(state.mutex);
-    return state.waiting;
+    return int(state.waiters.size());
 }
 
 void ETPictureFileDoor::endWaits()
