@@ -447,17 +447,13 @@ struct CdRecordKeptCheckWork
     QString name;
     QString folder;
     QStringList files;
-    QList<qint64> sizes;
-    QList<QByteArray> digests;
+    // The sizes and bytes the record notes of them, and what this check found: the stamps of
+    // the files looked at, whether every look was settled, and the first file that is not as
+    // it was kept.
+    CdRecordKeptCheck found;
     // The last read that ended, while the record noted the same sizes and bytes.
     std::optional<CdRecordKeptCheck> known;
-
-    // Found: the stamps of the files looked at, whether every look was settled, and the first
-    // file that is not as it was kept (-1: none); whether that one is missing, a link, no plain
-    // file or not of its size.
-    QList<ETFileDigest::Stamp> stamps;
-    bool settled = true;
-    qsizetype damaged = -1;
+    // Whether the damaged file is in its place, a plain file of its size.
     bool placed = true;
 };
 
@@ -468,7 +464,7 @@ void cdRecordCheckKept(CdRecordKeptCheckWork *check, const std::function<bool()>
 {
     for (qsizetype i = 0; i < check->files.size() && !stop(); ++i) {
         const QString &relative = check->files.at(i);
-        const qint64 noted = check->sizes.value(i, -1);
+        const qint64 noted = check->found.sizes.value(i, -1);
         // Only what the program kept there itself: a name the record gives, a plain file reached
         // through real folders, as large as it was kept.
         const std::optional<ETFileDigest::Stamp> stamp =
@@ -476,26 +472,26 @@ void cdRecordCheckKept(CdRecordKeptCheckWork *check, const std::function<bool()>
             ? ETFileDigest::stampAt(check->folder + QLatin1Char('/') + relative)
             : std::nullopt;
         if (!stamp || (noted >= 0 && stamp->size != noted)) {
-            check->damaged = i;
+            check->found.damaged = i;
             check->placed = false;
             return;
         }
-        check->stamps.append(*stamp);
-        check->settled = check->settled && ETFileDigest::settled(*stamp);
+        check->found.stamps.append(*stamp);
+        check->found.settled = check->found.settled && ETFileDigest::settled(*stamp);
     }
     // While none of them changed, their bytes are what the last read found, where the look
     // before it was settled.
-    if (check->known && check->known->settled && check->known->stamps == check->stamps) {
-        check->damaged = check->known->damaged;
+    if (check->known && check->known->settled && check->known->stamps == check->found.stamps) {
+        check->found.damaged = check->known->damaged;
         return;
     }
     for (qsizetype i = 0; i < check->files.size() && !stop(); ++i) {
         const std::optional<ETFileDigest::Bytes> bytes =
             ETFileDigest::ofFile(check->folder + QLatin1Char('/') + check->files.at(i));
-        const qint64 size = check->sizes.value(i, -1);
-        const QByteArray digest = check->digests.value(i);
+        const qint64 size = check->found.sizes.value(i, -1);
+        const QByteArray digest = check->found.digests.value(i);
         if (!bytes || (size >= 0 && bytes->size != size) || (!digest.isEmpty() && bytes->sha256 != digest)) {
-            check->damaged = i;
+            check->found.damaged = i;
             return;
         }
     }
@@ -531,8 +527,8 @@ QList<ETCDDeclarationRecord::KeptCd> cdRecordCheck(const QList<ETCDDeclarationRe
         check.name = record.name;
         check.folder = ETCDDeclarationRecord::keptFolder(record.name);
         check.files = record.files;
-        check.sizes = record.fileSizes;
-        check.digests = record.fileDigests;
+        // Settled until a look is not.
+        check.found = CdRecordKeptCheck{{}, true, record.fileSizes, record.fileDigests, -1};
         const auto known = cdRecordKeptChecks().constFind(record.name);
         if (known != cdRecordKeptChecks().cend() && known->sizes == record.fileSizes
             && known->digests == record.fileDigests)
@@ -552,7 +548,7 @@ QList<ETCDDeclarationRecord::KeptCd> cdRecordCheck(const QList<ETCDDeclarationRe
                 if (stop())
                     return;
                 cdRecordCheckKept(&check, stop);
-                if (after && check.damaged < 0 && !stop())
+                if (after && check.found.damaged < 0 && !stop())
                     after(check, stop);
             }
         });
@@ -566,16 +562,14 @@ QList<ETCDDeclarationRecord::KeptCd> cdRecordCheck(const QList<ETCDDeclarationRe
     }
     for (qsizetype i = 0; i < checking->checks.size(); ++i) {
         const CdRecordKeptCheckWork &check = checking->checks.at(i);
-        if (check.damaged >= 0)
-            qWarning().noquote() << "ETCDDeclarationRecord: the kept file" << logName(check.files.at(check.damaged))
+        if (check.found.damaged >= 0)
+            qWarning().noquote() << "ETCDDeclarationRecord: the kept file" << logName(check.files.at(check.found.damaged))
                                  << "of" << check.name
                                  << (check.placed ? "cannot be read or does not hold the bytes it was kept with"
                                                   : "is missing, a link or no file, or not of the size it was kept with");
         if (check.placed)
-            cdRecordKeptChecks().insert(check.name,
-                                        CdRecordKeptCheck{check.stamps, check.settled, check.sizes, check.digests,
-                                                          check.damaged});
-        result[checking->places.at(i)] = check.damaged < 0 ? KeptCd::Whole : KeptCd::Damaged;
+            cdRecordKeptChecks().insert(check.name, check.found);
+        result[checking->places.at(i)] = check.found.damaged < 0 ? KeptCd::Whole : KeptCd::Damaged;
     }
     return result;
 }
